@@ -1,0 +1,15 @@
+// Message boxes.
+#pragma once
+#include <string>
+
+namespace plat::dialogs {
+
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+
+// Texts are in the ANSI code page. With ORNAVEL_UNATTENDED set to "yes" or "no", or without a
+// display, no dialog is shown: one line "message box: <caption>: <text>" (UTF-8) goes to standard
+// error and the answer is OK, or Yes/No as the variable says ("no" without a display).
+Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons = Buttons::Ok);
+
+}  // namespace plat::dialogs
