@@ -1,0 +1,56 @@
+// The library object behind TessamoIf.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tessamo.h"
+
+class Db;
+
+// Receives the results of picture uploads.
+class ITbUploadListener {
+public:
+    virtual void OnUploadUrl(int unused, const char16_t* address) = 0;
+    virtual void OnUploadState(int state) = 0;
+
+protected:
+    ~ITbUploadListener() = default;
+};
+
+class Tessamo final : public TessamoIf, public ITbUploadListener {
+public:
+    Tessamo();
+    virtual ~Tessamo();
+
+    // TessamoIf
+    int32_t ShowLogin() override;
+    bool IsLoggedIn() override;
+    void SetTbToken(const char16_t* token) override;
+    int CategorizeItems() override;
+    void SetNotifyWindow(WindowHandle window) override;
+    void CloseLogin() override;
+    void SetDesignUrl(const char16_t* url) override;
+    bool AddCustomModule(bool sub) override;
+    bool AddProtoSixModule(bool sub) override;
+    int GetShopVersion(int* version) override;
+    int UploadTemplateFolder(const char16_t* folder, bool sub, bool replace) override;
+    int GetProductListPage(int pageIndex, std::u16string& html) override;
+    int AddCategoryList(const char16_t* categoryId,
+                        const std::vector<std::u16string>& productIds) override;
+    void SetAuxText(const char16_t* text) override;
+
+    // ITbUploadListener
+    void OnUploadUrl(int unused, const char16_t* address) override;
+    void OnUploadState(int state) override;
+
+    // Fields, in the order the library object has always kept them.
+    std::u16string m_token;
+    std::u16string m_auxText;
+    Db* m_dictionary = nullptr;
+    WindowHandle m_notifyWindow = nullptr;
+    std::u16string m_designUrl;
+    std::u16string m_lastUploadUrl;
+    int32_t m_lastUploadState = 0;
+    std::u16string m_shopId;
+};
