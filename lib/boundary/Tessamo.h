@@ -4,19 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "TbUploadListener.h"
 #include "tessamo.h"
 
 class Db;
-
-// Receives the results of picture uploads.
-class ITbUploadListener {
-public:
-    virtual void OnUploadUrl(int unused, const char16_t* address) = 0;
-    virtual void OnUploadState(int state) = 0;
-
-protected:
-    ~ITbUploadListener() = default;
-};
 
 class Tessamo final : public TessamoIf, public ITbUploadListener {
 public:
