@@ -1,7 +1,10 @@
-// Folder-upload slot and upload listener of the library object. Not built yet: uploads fail.
+// Folder-upload slot and upload listener of the library object.
 #include "Tessamo.h"
+#include "TemplateFolderUpload.h"
 
-int Tessamo::UploadTemplateFolder(const char16_t*, bool, bool) { return 0; }
+int Tessamo::UploadTemplateFolder(const char16_t* folder, bool sub, bool replace) {
+    return TemplateFolderUpload(*this).Run(folder ? folder : u"", sub, replace);
+}
 
 void Tessamo::OnUploadUrl(int, const char16_t* address) { m_lastUploadUrl = address ? address : u""; }
 
