@@ -1,6 +1,7 @@
 // The program's HTTP client: GET, form POST and streamed multipart POST with referer, cookie jar
 // and gzip-compressed answers.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,21 +26,28 @@ public:
     bool PostFile(const char* filePath, const char* url, const char* head, const char* tail,
                   std::string& answer);
 
-    // Current cookie header (tests and diagnostics).
+    // Current cookie header and jar (tests and diagnostics).
     std::string CookieHeader() const;
+    std::map<std::string, std::string> CookieJar() const;
 
-    // Upper bound on an answer; a longer answer fails the request.
+    // Upper bound on an answer, as received and as decoded; a longer answer fails the request.
     static constexpr size_t kMaxAnswerBytes = 64u * 1024u * 1024u;
+    // Block size in which PostFile reads the file it sends.
+    static constexpr size_t kFileBlockBytes = 8192;
 
 private:
     void ParseSetCookie(const std::string& rawHeaders);
     void BuildCookieHeader();
     void ParseCookieText(const std::string& cookieText);
     void CloseRequest();
-    std::unique_ptr<plat::net::Request> OpenRequest(const std::string& verb,
-                                                    const plat::net::CrackedUrl& url);
-    bool ReadAnswer(std::string& raw, size_t limit);
-    void AddCommonHeaders(bool withRequestedWith, bool compressed);
+    // Opens connection and request (kept in the members until CloseRequest).
+    bool OpenRequest(const char* verb, const plat::net::CrackedUrl& url);
+    void AddRequestHeaders(bool withRequestedWith, bool compressed);
+    bool ReadAnswer(std::string& raw);
+    bool SendAndRead(const char* verb, const plat::net::CrackedUrl& url, const char* body,
+                     std::string& answer, bool compressed);
+    bool PostAndRead(const plat::net::CrackedUrl& url, uint64_t totalLength,
+                     const plat::net::Request::BodySource& body, std::string& answer);
 
     std::unique_ptr<plat::net::Connection> m_pConnection;
     std::unique_ptr<plat::net::Request> m_pFile;
