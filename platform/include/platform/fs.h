@@ -52,7 +52,7 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 std::string Join(const std::string& folder, const std::string& name);
 // Text after the last separator.
 std::string FileName(const std::string& path);
-// Text before the last separator ("" when none).
+// Text before the last separator ("" when none, "/" for a name right under the root).
 std::string FolderOf(const std::string& path);
 
 // The ANSI path converted for the operating system (UTF-8) and back.

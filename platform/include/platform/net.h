@@ -24,6 +24,9 @@ enum Error : int {
     kErrCertUnknownAuthority = 12045,
     kErrCertRevocation = 12057,
     kErrAnswerTooLarge = 12150,
+    kErrCancelled = 12017,            // a download that its progress callback stopped
+    kErrRedirectFailed = 12156,       // too many redirects
+    kErrSecureChannel = 12157,        // TLS could not be set up (other than certificate errors)
 };
 
 // Request flags.
@@ -49,6 +52,9 @@ struct CrackedUrl {
 
 // Splits an absolute URL. False for a malformed URL (no scheme, no host, bad port).
 bool CrackUrl(const std::string& url, CrackedUrl& out);
+// kOk for an absolute http or https URL, kErrBadUrl when it is malformed, kErrUnrecognizedScheme
+// for any other scheme.
+int CheckUrl(const std::string& url);
 
 // Timeouts for every transfer of the process: connect and idle (nothing received).
 // Defaults 60 s each; tests shorten them.

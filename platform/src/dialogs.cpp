@@ -1,0 +1,68 @@
+// Message boxes through wxWidgets, or one line on standard error where no one can answer them.
+#include "platform/dialogs.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+
+#include "platform/text.h"
+
+namespace plat::dialogs {
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool HasDisplay() {
+    if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty()) return false;
+    return wxTheApp && wxTheApp->IsGUI();
+}
+
+// The report line stays one line so that logs and tests can read it line by line.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+Answer Report(const std::string& text, const std::string& caption, Buttons buttons, bool yes) {
+    std::string line = "message box: " + OneLine(plat::text::AnsiToUtf8(caption)) + ": " +
+                       OneLine(plat::text::AnsiToUtf8(text)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    if (buttons == Buttons::Ok) return Answer::Ok;
+    return yes ? Answer::Yes : Answer::No;
+}
+
+Answer ShowDialog(const std::string& text, const std::string& caption, Buttons buttons) {
+    wxString message = wxString::FromUTF8(plat::text::AnsiToUtf8(text));
+    wxString title = wxString::FromUTF8(plat::text::AnsiToUtf8(caption));
+    long style = buttons == Buttons::Ok ? (wxOK | wxICON_INFORMATION) : (wxYES_NO | wxICON_QUESTION);
+    int result = wxMessageBox(message, title, style);
+    if (buttons == Buttons::Ok) return Answer::Ok;
+    return result == wxYES ? Answer::Yes : Answer::No;
+}
+
+}  // namespace
+
+Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons) {
+    std::string unattended = Environment("ORNAVEL_UNATTENDED");
+    if (unattended == "yes" || unattended == "no")
+        return Report(text, caption, buttons, unattended == "yes");
+    if (!HasDisplay()) return Report(text, caption, buttons, false);
+    if (wxIsMainThread()) return ShowDialog(text, caption, buttons);
+    // Windows belong to the UI thread: a worker asks it to show the box and waits for the answer.
+    auto answer = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> future = answer->get_future();
+    wxTheApp->CallAfter([=] { answer->set_value(ShowDialog(text, caption, buttons)); });
+    return future.get();
+}
+
+}  // namespace plat::dialogs

@@ -1,0 +1,81 @@
+// Posted user messages. With a wx application a post becomes a CallAfter on the application object,
+// so the handler runs on the UI thread; without one, posts wait in a queue for DeliverPending.
+#include "platform/messages.h"
+
+#include <wx/app.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace plat::messages {
+namespace {
+
+struct Posted {
+    Handle handle;
+    unsigned message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+std::mutex g_lock;
+// Handles are numbers that are never reused, so a post to a receiver that has gone away cannot
+// reach a later one that happens to live at the same address.
+std::map<Handle, std::shared_ptr<Handler>> g_receivers;
+uintptr_t g_lastHandle = 0;
+std::deque<Posted> g_pending;
+
+std::shared_ptr<Handler> Receiver(Handle handle) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto found = g_receivers.find(handle);
+    return found == g_receivers.end() ? nullptr : found->second;
+}
+
+// Runs the handler of a message, if its receiver is still registered.
+bool Deliver(const Posted& posted) {
+    std::shared_ptr<Handler> handler = Receiver(posted.handle);
+    if (!handler || !*handler) return false;
+    (*handler)(posted.message, posted.wParam, posted.lParam);
+    return true;
+}
+
+}  // namespace
+
+Handle Register(Handler handler) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    Handle handle = reinterpret_cast<Handle>(++g_lastHandle);
+    g_receivers[handle] = std::make_shared<Handler>(std::move(handler));
+    return handle;
+}
+
+void Unregister(Handle handle) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_receivers.erase(handle);
+}
+
+bool Post(Handle handle, unsigned message, uintptr_t wParam, intptr_t lParam) {
+    if (!handle || !Receiver(handle)) return false;
+    Posted posted{handle, message, wParam, lParam};
+    if (wxAppConsole* app = wxTheApp) {
+        app->CallAfter([posted] { Deliver(posted); });
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_pending.push_back(posted);
+    return true;
+}
+
+size_t DeliverPending() {
+    std::deque<Posted> batch;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        batch.swap(g_pending);
+    }
+    size_t delivered = 0;
+    for (const Posted& posted : batch)
+        if (Deliver(posted)) ++delivered;
+    return delivered;
+}
+
+}  // namespace plat::messages
