@@ -1,8 +1,9 @@
-// Login slots of the library object. The login browser is not built yet: no browser exists.
+// Login slots of the library object: the process's one login browser does the work.
+#include "TaobaoLogin.h"
 #include "Tessamo.h"
 
-int32_t Tessamo::ShowLogin() { return kNavigateFailed; }
+int32_t Tessamo::ShowLogin() { return TaobaoLogin::Instance().ShowLogin(); }
 
-bool Tessamo::IsLoggedIn() { return false; }
+bool Tessamo::IsLoggedIn() { return TaobaoLogin::Instance().IsLoggedIn(); }
 
-void Tessamo::CloseLogin() {}
+void Tessamo::CloseLogin() { TaobaoLogin::Instance().CloseLogin(); }
