@@ -1,6 +1,7 @@
 // The marketplace simulator's HTTP server: loopback only, proxy-style absolute-form requests,
 // routing by host and path, request recording, gzip when asked, configurable faults.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@ namespace marketsim {
 struct HttpRequest {
     std::string method;
     std::string target;                  // as on the request line
+    std::string version;                 // "HTTP/1.1" or "HTTP/1.0"
     std::string host;                    // lower case, without port
     std::string path;                    // without query
     std::string query;                   // without '?'
@@ -42,12 +44,19 @@ struct HttpResponse {
     static HttpResponse Text(std::string body, std::string contentType = "text/html; charset=GBK");
     static HttpResponse Redirect(const std::string& location, int status = 302);
     HttpResponse& SetCookie(const std::string& setCookieValue);
+    // Appends a header line. Content-Length and Connection are always the server's own; a
+    // Content-Encoding of the handler's turns the server's gzip off.
+    HttpResponse& AddHeader(const std::string& name, const std::string& value);
+    // Value of the first header with this name (case-insensitive), "" when absent.
+    std::string Header(const std::string& name) const;
 };
 
+// A fault replaces the route for the requests it hits: the handler is not called, so the shop's
+// state does not change, but the request is recorded like any other.
 enum class FaultKind {
     Status,        // answer with `status` and a short body
     CloseMidAnswer,// send the headers and half the body announced, then close
-    Silent,        // accept and read the request, never answer (until Stop)
+    Silent,        // accept and read the request, never answer (until the client closes or Stop)
 };
 
 struct Fault {
@@ -72,24 +81,30 @@ public:
     // "http://127.0.0.1:<port>", for http_proxy.
     std::string ProxyUrl() const;
 
-    // Routes an exact host (or "*" for any) and path to a handler; later routes win.
+    // Routes an exact host (or "*" for any) and path (or "*" for any) to a handler; later routes
+    // win. Handlers run on the connections' threads, several at once.
     void Route(const std::string& host, const std::string& path, Handler handler);
     // Answer for requests that match no route (404 by default).
     void SetFallback(Handler handler);
-    // Faults for a host ("*" any) and path ("*" any); checked before the routes.
+    // Faults for a host ("*" any) and path ("*" any); checked before the routes, in the order
+    // added; a fault whose count is used up no longer applies.
     void AddFault(const std::string& host, const std::string& path, Fault fault);
     void ClearFaults();
 
     std::vector<HttpRequest> Requests() const;
     std::vector<HttpRequest> RequestsTo(const std::string& host, const std::string& path) const;
     void ClearRequests();
+    // Waits until at least `count` requests are recorded (since the last ClearRequests); false
+    // when `timeoutMs` passes first. For clients that do not wait for the answer themselves.
+    bool WaitForRequests(std::size_t count, int timeoutMs) const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
 
-// Sets http_proxy (and clears no_proxy) for this process so every request goes to the server.
+// Sets http_proxy and HTTP_PROXY (and clears no_proxy and NO_PROXY) for this process so every
+// request goes to the server.
 void PointProxyAt(const Server& server);
 
 }  // namespace marketsim

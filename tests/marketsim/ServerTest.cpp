@@ -1,0 +1,315 @@
+// The simulator's HTTP server seen from a plain socket: routing, recording, answers, gzip,
+// keep-alive and the faults it can be told to play.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "RawClient.h"
+#include "marketsim/Server.h"
+
+using marketsim::Fault;
+using marketsim::FaultKind;
+using marketsim::HttpRequest;
+using marketsim::HttpResponse;
+using marketsim::Server;
+using marketsim_test::RawAnswer;
+using marketsim_test::RawClient;
+
+namespace {
+
+std::string Gunzip(const std::string& compressed) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) return "<inflateInit2 failed>";
+    std::string out(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    const bool allUsed = stream.avail_in == 0;
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && allUsed ? out : "<not one complete gzip stream>";
+}
+
+HttpResponse Answer(const std::string& body) {
+    return HttpResponse::Text(body);
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start()); }
+
+    // One request on a fresh connection, one answer.
+    RawAnswer Exchange(const std::string& request) {
+        RawClient client(server.Port());
+        EXPECT_TRUE(client.Connected());
+        EXPECT_TRUE(client.Send(request));
+        return client.ReadAnswer();
+    }
+
+    Server server;
+};
+
+TEST_F(ServerTest, RoutesAbsoluteFormRequestsByHostAndPath) {
+    server.Route("a.example", "/page", [](const HttpRequest&) { return Answer("a page"); });
+    server.Route("b.example", "/page", [](const HttpRequest&) { return Answer("b page"); });
+    server.Route("*", "/any-host", [](const HttpRequest& r) { return Answer("any host: " + r.host); });
+
+    struct Case {
+        const char* request;
+        const char* body;
+    } cases[] = {
+        // The host of the target decides, not the Host header; case and port do not matter.
+        {"GET http://A.Example:8080/page?x=1 HTTP/1.1\r\nHost: b.example\r\n\r\n", "a page"},
+        {"GET http://b.example/page HTTP/1.1\r\nHost: b.example\r\n\r\n", "b page"},
+        {"GET http://c.example/any-host HTTP/1.1\r\nHost: c.example\r\n\r\n", "any host: c.example"},
+    };
+    for (const Case& c : cases) {
+        const RawAnswer answer = Exchange(c.request);
+        EXPECT_EQ(answer.status, 200) << c.request;
+        EXPECT_EQ(answer.body, c.body) << c.request;
+    }
+
+    const auto requests = server.RequestsTo("a.example", "/page");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "http://A.Example:8080/page?x=1");
+    EXPECT_EQ(requests[0].host, "a.example");
+    EXPECT_EQ(requests[0].path, "/page");
+    EXPECT_EQ(requests[0].query, "x=1");
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.RequestsTo("*", "/page").size(), 2u);
+}
+
+TEST_F(ServerTest, OriginFormTakesTheHostFromTheHostHeader) {
+    server.Route("shop.example", "/design.htm", [](const HttpRequest&) { return Answer("design"); });
+    const RawAnswer answer = Exchange("GET /design.htm?a=b HTTP/1.1\r\nHost: Shop.Example:80\r\n\r\n");
+    EXPECT_EQ(answer.body, "design");
+    const auto requests = server.RequestsTo("shop.example", "/design.htm");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].query, "a=b");
+}
+
+TEST_F(ServerTest, LaterRoutesWinAndUnroutedRequestsGetTheFallback) {
+    server.Route("h.example", "/p", [](const HttpRequest&) { return Answer("first"); });
+    server.Route("h.example", "/p", [](const HttpRequest&) { return Answer("second"); });
+    EXPECT_EQ(Exchange("GET http://h.example/p HTTP/1.1\r\n\r\n").body, "second");
+
+    EXPECT_EQ(Exchange("GET http://h.example/other HTTP/1.1\r\n\r\n").status, 404);
+    EXPECT_EQ(Exchange("GET http://elsewhere.example/p HTTP/1.1\r\n\r\n").status, 404);
+
+    server.SetFallback([](const HttpRequest& r) { return Answer("fallback for " + r.path); });
+    const RawAnswer answer = Exchange("GET http://h.example/other HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "fallback for /other");
+}
+
+TEST_F(ServerTest, RecordsTheExactBodyAndRawBytes) {
+    server.Route("*", "/upload", [](const HttpRequest& r) { return Answer(std::to_string(r.body.size())); });
+    const std::string body("a=1&b=%E4%B8%AD\r\n\0\xff\xfe end", 24);
+    const std::string request = "POST http://pic.example/upload HTTP/1.1\r\nHost: pic.example\r\n"
+                                "Content-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    EXPECT_EQ(Exchange(request).body, std::to_string(body.size()));
+
+    const auto requests = server.RequestsTo("pic.example", "/upload");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, body);
+    EXPECT_EQ(requests[0].raw, request);
+    EXPECT_EQ(requests[0].Header("content-type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(ServerTest, DechunksAChunkedBodySentInPieces) {
+    server.Route("*", "/upload", [](const HttpRequest& r) { return Answer(r.body); });
+    const std::string head = "POST http://pic.example/upload HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // A chunk extension, a chunk holding CR LF, an upper-case size and a trailer field.
+    const std::string chunks = "5;name=value\r\nhello\r\n2\r\n\r\n\r\nA\r\n0123456789\r\n0\r\nX-Trailer: t\r\n\r\n";
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Send(head + chunks.substr(0, 9)));
+    ASSERT_TRUE(client.Send(chunks.substr(9, 14)));
+    ASSERT_TRUE(client.Send(chunks.substr(23)));
+    const RawAnswer answer = client.ReadAnswer();
+    EXPECT_EQ(answer.body, "hello\r\n0123456789");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, "hello\r\n0123456789");
+    EXPECT_EQ(requests[0].raw, head + chunks);
+}
+
+TEST_F(ServerTest, GzipsTheAnswerWhenTheRequestAcceptsIt) {
+    std::string page;
+    for (int i = 0; i < 200; ++i) page += "<div class=\"module\">" + std::to_string(i) + "</div>\n";
+    server.Route("*", "/page", [&](const HttpRequest&) { return Answer(page); });
+    server.Route("*", "/raw", [&](const HttpRequest&) {
+        HttpResponse response = Answer(page);
+        response.gzipWhenAccepted = false;
+        return response;
+    });
+
+    const RawAnswer zipped = Exchange("GET http://s.example/page HTTP/1.1\r\nAccept-Encoding: deflate, GZIP\r\n\r\n");
+    EXPECT_EQ(zipped.Header("Content-Encoding"), "gzip");
+    EXPECT_TRUE(zipped.complete);
+    EXPECT_LT(zipped.body.size(), page.size());
+    EXPECT_EQ(Gunzip(zipped.body), page);
+
+    for (const char* request : {"GET http://s.example/page HTTP/1.1\r\n\r\n",
+                                "GET http://s.example/page HTTP/1.1\r\nAccept-Encoding: identity\r\n\r\n",
+                                "GET http://s.example/raw HTTP/1.1\r\nAccept-Encoding: gzip\r\n\r\n"}) {
+        const RawAnswer plain = Exchange(request);
+        EXPECT_EQ(plain.Header("Content-Encoding"), "") << request;
+        EXPECT_EQ(plain.body, page) << request;
+    }
+}
+
+TEST_F(ServerTest, WritesStatusTypeCookiesAndRedirects) {
+    server.Route("login.example", "/member/login.jhtml", [](const HttpRequest&) {
+        return HttpResponse::Redirect("http://i.example/my.htm")
+            .SetCookie("cookie2=abc; Path=/; Domain=.example")
+            .SetCookie("_tb_token_=t1; Path=/");
+    });
+    const RawAnswer answer = Exchange("GET http://login.example/member/login.jhtml HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(answer.status, 302);
+    EXPECT_EQ(answer.Header("Location"), "http://i.example/my.htm");
+    EXPECT_EQ(answer.HeaderValues("Set-Cookie"),
+              (std::vector<std::string>{"cookie2=abc; Path=/; Domain=.example", "_tb_token_=t1; Path=/"}));
+    EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=GBK");
+    EXPECT_EQ(answer.Header("Content-Length"), std::to_string(answer.body.size()));
+}
+
+TEST_F(ServerTest, KeepsTheConnectionForFurtherRequests) {
+    server.Route("*", "/n", [](const HttpRequest& r) { return Answer("n=" + r.QueryParam("n")); });
+    RawClient client(server.Port());
+    // One after the other, then two sent at once (pipelined).
+    ASSERT_TRUE(client.Send("GET http://k.example/n?n=1 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(client.ReadAnswer().body, "n=1");
+    ASSERT_TRUE(client.Send("GET http://k.example/n?n=2 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(client.ReadAnswer().body, "n=2");
+    ASSERT_TRUE(client.Send("POST http://k.example/n?n=3 HTTP/1.1\r\nContent-Length: 2\r\n\r\nxy"
+                            "GET http://k.example/n?n=4 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(client.ReadAnswer().body, "n=3");
+    EXPECT_EQ(client.ReadAnswer().body, "n=4");
+    ASSERT_EQ(server.Requests().size(), 4u);
+    EXPECT_EQ(server.Requests()[2].body, "xy");
+
+    ASSERT_TRUE(client.Send("GET http://k.example/n?n=5 HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    const RawAnswer last = client.ReadAnswer();
+    EXPECT_EQ(last.body, "n=5");
+    EXPECT_EQ(last.Header("Connection"), "close");
+    EXPECT_TRUE(client.PeerClosed());
+}
+
+TEST_F(ServerTest, AnswersContinueBeforeAnExpectedBody) {
+    server.Route("*", "/big", [](const HttpRequest& r) { return Answer(r.body); });
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Send("POST http://e.example/big HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n"));
+    EXPECT_EQ(client.ReadAnswer().status, 100);
+    ASSERT_TRUE(client.Send("body"));
+    const RawAnswer answer = client.ReadAnswer();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "body");
+}
+
+TEST_F(ServerTest, RejectsUnreadableRequestsAndClosesTheConnection) {
+    for (const char* request : {"NONSENSE\r\n\r\n",
+                                "GET /no-host HTTP/1.1\r\n\r\n",
+                                "POST http://x.example/ HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nab",
+                                "POST http://x.example/ HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"}) {
+        RawClient client(server.Port());
+        ASSERT_TRUE(client.Send(request));
+        EXPECT_EQ(client.ReadAnswer().status, 400) << request;
+        EXPECT_TRUE(client.PeerClosed()) << request;
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ServerTest, AHandlerThatThrowsGivesAServerError) {
+    server.Route("*", "/throw", [](const HttpRequest&) -> HttpResponse { throw std::runtime_error("broken page"); });
+    const RawAnswer answer = Exchange("GET http://t.example/throw HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_NE(answer.body.find("broken page"), std::string::npos);
+}
+
+TEST_F(ServerTest, StatusFaultHitsItsCountThenTheRouteAnswersAgain) {
+    std::atomic<int> handled{0};
+    server.Route("*", "/save", [&](const HttpRequest&) {
+        ++handled;
+        return Answer("saved");
+    });
+    server.AddFault("f.example", "/save", Fault{FaultKind::Status, 503, 2});
+
+    EXPECT_EQ(Exchange("GET http://other.example/save HTTP/1.1\r\n\r\n").status, 200);  // other host
+    EXPECT_EQ(Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n").status, 503);
+    EXPECT_EQ(Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n").status, 503);
+    const RawAnswer recovered = Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(recovered.status, 200);
+    EXPECT_EQ(recovered.body, "saved");
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(server.RequestsTo("f.example", "/save").size(), 3u);  // faulted requests are recorded too
+
+    server.AddFault("*", "*", Fault{FaultKind::Status, 500, -1});
+    EXPECT_EQ(Exchange("GET http://any.example/any HTTP/1.1\r\n\r\n").status, 500);
+    EXPECT_EQ(Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n").status, 500);
+    server.ClearFaults();
+    EXPECT_EQ(Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n").status, 200);
+}
+
+TEST_F(ServerTest, CloseMidAnswerSendsLessThanAnnouncedAndCloses) {
+    server.AddFault("*", "/picture", Fault{FaultKind::CloseMidAnswer, 0, 1});
+    server.Route("*", "/picture", [](const HttpRequest&) { return Answer("<URL>http://img/1.jpg<"); });
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Send("GET http://p.example/picture HTTP/1.1\r\nAccept-Encoding: gzip\r\n\r\n"));
+    const RawAnswer cut = client.ReadAnswer();
+    EXPECT_EQ(cut.status, 200);
+    EXPECT_FALSE(cut.complete);
+    EXPECT_GT(cut.announcedLength, 0u);
+    EXPECT_GT(cut.body.size(), 0u);
+    EXPECT_LT(cut.body.size(), cut.announcedLength);
+    EXPECT_TRUE(client.PeerClosed());
+
+    // The count is used up: the next request gets the route's answer.
+    EXPECT_EQ(Exchange("GET http://p.example/picture HTTP/1.1\r\n\r\n").body, "<URL>http://img/1.jpg<");
+}
+
+TEST_F(ServerTest, SilentFaultNeverAnswersAndStopStillEnds) {
+    server.AddFault("*", "/hang", Fault{FaultKind::Silent, 0, -1});
+    RawClient silent(server.Port());
+    RawClient idle(server.Port());  // an open keep-alive connection with no request in flight
+    ASSERT_TRUE(silent.Send("POST http://s.example/hang HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc"));
+    ASSERT_TRUE(server.WaitForRequests(1, 10000));
+    EXPECT_EQ(server.Requests()[0].body, "abc");
+
+    server.Stop();
+    // Stop returned although both connections were still open; the silent one got no answer.
+    EXPECT_TRUE(silent.PeerClosed());
+    EXPECT_TRUE(idle.PeerClosed());
+    EXPECT_EQ(server.Port(), 0);
+}
+
+TEST(ServerLifeTest, StartsAgainAfterStopAndPointsTheProxyAtItself) {
+    Server server;
+    server.Route("*", "/", [](const HttpRequest&) { return Answer("up"); });
+    ASSERT_TRUE(server.Start());
+    EXPECT_FALSE(server.Start());  // already listening
+    EXPECT_EQ(server.ProxyUrl(), "http://127.0.0.1:" + std::to_string(server.Port()));
+
+    setenv("no_proxy", "*", 1);
+    setenv("NO_PROXY", "*", 1);
+    marketsim::PointProxyAt(server);
+    EXPECT_EQ(std::string(getenv("http_proxy")), server.ProxyUrl());
+    EXPECT_EQ(std::string(getenv("HTTP_PROXY")), server.ProxyUrl());
+    EXPECT_EQ(getenv("no_proxy"), nullptr);
+    EXPECT_EQ(getenv("NO_PROXY"), nullptr);
+
+    server.Stop();
+    server.Stop();  // a second Stop does nothing
+    ASSERT_TRUE(server.Start());
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Send("GET http://x.example/ HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(client.ReadAnswer().body, "up");
+}
+
+}  // namespace
