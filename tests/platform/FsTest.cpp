@@ -1,0 +1,111 @@
+// Folder listing order and attributes, and names converted between GBK and the UTF-8 file system.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "Sandbox.h"
+#include "platform/fs.h"
+
+using namespace plat::fs;
+
+namespace {
+
+class FsTest : public Sandbox {};
+
+std::vector<std::string> Names(const std::vector<Entry>& entries) {
+    std::vector<std::string> names;
+    for (const Entry& entry : entries) names.push_back(entry.name);
+    return names;
+}
+
+TEST_F(FsTest, ListsByNameIgnoringCaseAsNtfsDoes) {
+    for (const char* name : {"b", "A", "c", "_u", "1", "B2", "a0"}) Write(name, "x");
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ListFolder(m_folder, entries));
+    // '_' sorts after the letters because letters compare in upper case.
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{"1", "A", "a0", "b", "B2", "c", "_u"}));
+}
+
+TEST_F(FsTest, ListingReportsKindsAttributesSizeAndTime) {
+    Write("plain.txt", "12345");
+    chmod(Write("locked.txt", "x").c_str(), 0444);
+    Write(".hidden", "");
+    std::filesystem::create_directory(Path("folder"));
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ListFolder(m_folder + "/", entries));
+    ASSERT_EQ(Names(entries), (std::vector<std::string>{".hidden", "folder", "locked.txt", "plain.txt"}));
+
+    EXPECT_EQ(entries[0].attributes, unsigned(kAttrHidden | kAttrArchive));
+    EXPECT_TRUE(entries[1].isFolder);
+    EXPECT_EQ(entries[1].attributes, unsigned(kAttrDirectory));
+    EXPECT_FALSE(entries[2].isFolder);
+    EXPECT_EQ(entries[2].attributes, unsigned(kAttrReadOnly));  // no archive: not to be copied
+    EXPECT_EQ(entries[3].attributes, unsigned(kAttrArchive));
+    EXPECT_EQ(entries[3].size, 5u);
+    EXPECT_EQ(entries[3].modified, ModifiedTime(Path("plain.txt")));
+    EXPECT_NE(entries[3].modified, 0);
+}
+
+TEST_F(FsTest, MissingFolderCannotBeListed) {
+    std::vector<Entry> entries;
+    EXPECT_FALSE(ListFolder(Path("absent"), entries));
+}
+
+TEST_F(FsTest, NamesAreGbkForCallersAndUtf8OnDisk) {
+    const std::string gbkName = "\xD6\xD0\xCE\xC4.txt";  // "中文.txt"
+    const std::string utf8Name = "中文.txt";
+    ASSERT_TRUE(WriteFile(Join(m_folder, gbkName), "hello"));
+    EXPECT_TRUE(std::filesystem::exists(Path(utf8Name)));
+
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ListFolder(m_folder, entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, gbkName);
+
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(Join(m_folder, entries[0].name), bytes));
+    EXPECT_EQ(bytes, "hello");
+    EXPECT_EQ(FileSize(Join(m_folder, gbkName)), 5);
+    EXPECT_EQ(ToNative(gbkName), utf8Name);
+    EXPECT_EQ(FromNative(utf8Name), gbkName);
+}
+
+TEST_F(FsTest, CopyKeepsTheSourceTimeAndRespectsOverwrite) {
+    std::string source = Write("source", "new");
+    std::filesystem::last_write_time(source, std::filesystem::file_time_type::clock::now() -
+                                                 std::chrono::hours(48));
+    std::string target = Write("target", "old");
+    EXPECT_FALSE(CopyFile(source, target, false));
+    EXPECT_EQ(Read(target), "old");
+    ASSERT_TRUE(CopyFile(source, target, true));
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(ModifiedTime(target), ModifiedTime(source));
+}
+
+TEST_F(FsTest, FoldersAndFiles) {
+    EXPECT_TRUE(CreateFolders(Path("a/b/c")));
+    EXPECT_TRUE(CreateFolder(Path("a/b/c")));  // already there is fine
+    EXPECT_FALSE(CreateFolder(Path("x/y")));    // parent missing
+    EXPECT_TRUE(IsFolder(Path("a/b")));
+    EXPECT_FALSE(IsFile(Path("a/b")));
+    Write("a/b/c/f", "1");
+    EXPECT_TRUE(IsFile(Path("a/b/c/f")));
+    EXPECT_EQ(FileSize(Path("a/b")), -1);
+    InputFile folder(Path("a"));
+    EXPECT_FALSE(folder.IsOpen());
+    EXPECT_TRUE(RemoveTree(Path("a")));
+    EXPECT_FALSE(Exists(Path("a")));
+}
+
+TEST(FsPaths, JoinFileNameAndFolder) {
+    EXPECT_EQ(Join("/t", "x"), "/t/x");
+    EXPECT_EQ(Join("/t/", "x"), "/t/x");
+    EXPECT_EQ(Join("/t/", "/x"), "/t/x");
+    EXPECT_EQ(Join("", "x"), "x");
+    EXPECT_EQ(FileName("/a/b/pic.jpg"), "pic.jpg");
+    EXPECT_EQ(FileName("pic.jpg"), "pic.jpg");
+    EXPECT_EQ(FolderOf("/a/b/pic.jpg"), "/a/b");
+    EXPECT_EQ(FolderOf("pic.jpg"), "");
+    EXPECT_EQ(FolderOf("/pic.jpg"), "/");
+}
+
+}  // namespace
