@@ -3,11 +3,19 @@
 
 #include <new>
 
+#include "InternetSession.h"
+
 namespace {
 std::u16string TextOrEmpty(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 }  // namespace
 
-Tessamo::Tessamo() = default;
+// The marketplace serves its pages by browser; the library's requests announce themselves as the
+// browser the service was built for. The shared session is opened once per process: a second
+// object finds it open and keeps it.
+Tessamo::Tessamo() {
+    InternetSession::SetAgent(u"Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0)");
+    InternetSession::Get();
+}
 
 Tessamo::~Tessamo() = default;
 
