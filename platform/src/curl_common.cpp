@@ -48,11 +48,15 @@ CURLSH* Share() {
     return share;
 }
 
+CURL* NewTransfer() {
+    Share();  // makes sure curl_global_init ran first
+    return curl_easy_init();
+}
+
 CURL* NewCookieHandle() {
-    CURLSH* share = Share();
-    CURL* handle = curl_easy_init();
+    CURL* handle = NewTransfer();
     if (!handle) return nullptr;
-    curl_easy_setopt(handle, CURLOPT_SHARE, share);
+    curl_easy_setopt(handle, CURLOPT_SHARE, Share());
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
     return handle;
 }

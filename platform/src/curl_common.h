@@ -14,6 +14,9 @@ namespace plat::curl {
 // outlive every transfer of every thread, up to process exit).
 CURLSH* Share();
 
+// A new easy handle, after the process-wide libcurl set-up. Callers clean it up.
+CURL* NewTransfer();
+
 // An easy handle attached to the share with the cookie engine on, for reading and changing the
 // cookie store. Callers clean it up.
 CURL* NewCookieHandle();

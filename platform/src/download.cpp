@@ -71,7 +71,7 @@ int ToFile(const std::string& url, const std::string& file, const Callbacks& cal
     ::fchmod(fd, ::stat(plat::fs::ToNative(file).c_str(), &existing) == 0 ? (existing.st_mode & 07777)
                                                                          : 0644);
 
-    CURL* handle = curl_easy_init();
+    CURL* handle = plat::curl::NewTransfer();
     if (!handle) {
         ::close(fd);
         ::unlink(temporary.c_str());

@@ -19,17 +19,26 @@ struct Posted {
     intptr_t lParam;
 };
 
-std::mutex g_lock;
-// Handles are numbers that are never reused, so a post to a receiver that has gone away cannot
-// reach a later one that happens to live at the same address.
-std::map<Handle, std::shared_ptr<Handler>> g_receivers;
-uintptr_t g_lastHandle = 0;
-std::deque<Posted> g_pending;
+struct Registry {
+    std::mutex lock;
+    // Handles are numbers that are never reused, so a post to a receiver that has gone away cannot
+    // reach a later one.
+    std::map<Handle, std::shared_ptr<Handler>> receivers;
+    uintptr_t lastHandle = 0;
+    std::deque<Posted> pending;
+};
+
+// Never destroyed: a worker thread may still post while the process exits.
+Registry& TheRegistry() {
+    static Registry* const registry = new Registry;
+    return *registry;
+}
 
 std::shared_ptr<Handler> Receiver(Handle handle) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    auto found = g_receivers.find(handle);
-    return found == g_receivers.end() ? nullptr : found->second;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    auto found = registry.receivers.find(handle);
+    return found == registry.receivers.end() ? nullptr : found->second;
 }
 
 // Runs the handler of a message, if its receiver is still registered.
@@ -43,15 +52,17 @@ bool Deliver(const Posted& posted) {
 }  // namespace
 
 Handle Register(Handler handler) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    Handle handle = reinterpret_cast<Handle>(++g_lastHandle);
-    g_receivers[handle] = std::make_shared<Handler>(std::move(handler));
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    Handle handle = reinterpret_cast<Handle>(++registry.lastHandle);
+    registry.receivers[handle] = std::make_shared<Handler>(std::move(handler));
     return handle;
 }
 
 void Unregister(Handle handle) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_receivers.erase(handle);
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    registry.receivers.erase(handle);
 }
 
 bool Post(Handle handle, unsigned message, uintptr_t wParam, intptr_t lParam) {
@@ -61,16 +72,18 @@ bool Post(Handle handle, unsigned message, uintptr_t wParam, intptr_t lParam) {
         app->CallAfter([posted] { Deliver(posted); });
         return true;
     }
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_pending.push_back(posted);
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    registry.pending.push_back(posted);
     return true;
 }
 
 size_t DeliverPending() {
     std::deque<Posted> batch;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
-        batch.swap(g_pending);
+        Registry& registry = TheRegistry();
+        std::lock_guard<std::mutex> lock(registry.lock);
+        batch.swap(registry.pending);
     }
     size_t delivered = 0;
     for (const Posted& posted : batch)

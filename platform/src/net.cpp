@@ -151,9 +151,7 @@ int CheckUrl(const std::string& url) {
 // ---- Session and connection ----
 
 Session::Session(std::string agent, std::string proxy)
-    : m_agent(std::move(agent)), m_proxy(std::move(proxy)) {
-    plat::curl::Share();  // global libcurl set-up happens here, before any thread needs it
-}
+    : m_agent(std::move(agent)), m_proxy(std::move(proxy)) {}
 
 std::unique_ptr<Connection> Session::Connect(const std::string& host, int port, bool secure,
                                              const std::string& user,
@@ -251,7 +249,7 @@ bool Request::Perform(const char* body, size_t bodyLength, const BodySource* sou
     m_readPos = 0;
     m_effectiveUrl.clear();
 
-    CURL* handle = curl_easy_init();
+    CURL* handle = plat::curl::NewTransfer();
     if (!handle) {
         m_lastError = kErrInternal;
         m_lastErrorText = "no transfer handle";

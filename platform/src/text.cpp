@@ -231,8 +231,9 @@ locale_t UnicodeLocale() {
 }  // namespace
 
 const std::string& AnsiCodePage() {
-    static const std::string codePage = ChooseCodePage();
-    return codePage;
+    // Never destroyed: worker threads may still convert while the process exits.
+    static const std::string* const codePage = new std::string(ChooseCodePage());
+    return *codePage;
 }
 
 bool AnsiToUtf16(const std::string& ansi, std::u16string& out) {

@@ -266,7 +266,9 @@ TEST_F(NetTest, GzipAnswerComesBackAsReceived) {
 
 TEST_F(NetTest, RedirectIsFollowedAndOnlyTheFinalHeadersAreKept) {
     m_server.Route(kHost, "/old", [](const marketsim::HttpRequest&) {
-        return marketsim::HttpResponse::Redirect("http://wangpu.taobao.com/page");
+        auto response = marketsim::HttpResponse::Redirect("http://wangpu.taobao.com/page");
+        response.SetCookie("moved=yes; Path=/");
+        return response;
     });
     auto request = Open("POST", "/old");
     ASSERT_TRUE(request->Send("", "a=1", 3));
@@ -280,6 +282,15 @@ TEST_F(NetTest, RedirectIsFollowedAndOnlyTheFinalHeadersAreKept) {
     // Like browsers, a POST answered with 302 continues as a GET.
     EXPECT_EQ(LastRequest().method, "GET");
     EXPECT_EQ(LastRequest().path, "/page");
+    EXPECT_EQ(LastRequest().body, "");
+    // A cookie set by the redirecting answer already travels with the next request.
+    EXPECT_EQ(LastRequest().Cookie("moved"), "yes");
+}
+
+TEST_F(NetTest, RequestTargetKeepsCodePageBytesAndEscapesBlanks) {
+    auto request = Open("GET", "/search?q=\xD6\xD0 x&n=1");
+    ASSERT_TRUE(request->Send()) << request->LastErrorText();
+    EXPECT_EQ(LastRequest().target, "http://wangpu.taobao.com/search?q=\xD6\xD0%20x&n=1");
 }
 
 TEST_F(NetTest, ErrorStatusIsAnAnswer) {
