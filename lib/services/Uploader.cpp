@@ -63,7 +63,7 @@ public:
                 Advance(Part::Data);
                 break;
             case Part::Data:
-                if (m_fileSent < m_fileSize) return ReadBlock(buffer, capacity);
+                if (m_fileSent < m_fileSize || m_blockPos < m_block.size()) return ReadBlock(buffer, capacity);
                 Advance(Part::Form);
                 break;
             case Part::Form:
@@ -95,20 +95,32 @@ private:
         return static_cast<long>(count);
     }
 
+    // The file goes out in blocks of kBlockSize, each read whole before it is handed over, so
+    // progress comes once per block whatever sizes the connection asks for.
     long ReadBlock(char* buffer, size_t capacity) {
-        size_t want = static_cast<size_t>(
-            std::min<uint64_t>({capacity, kBlockSize, m_fileSize - m_fileSent}));
-        long got = m_file.Read(buffer, want);
-        if (got <= 0) {
-            // The file shrank or became unreadable after its size was announced: abort rather than
-            // send a body shorter than announced.
-            m_fileFailed = true;
-            m_fileError = got < 0 ? errno : 0;
-            return -1;
+        if (m_blockPos == m_block.size()) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockSize, m_fileSize - m_fileSent));
+            m_block.resize(want);
+            size_t got = 0;
+            while (got < want) {
+                const long count = m_file.Read(&m_block[got], want - got);
+                if (count <= 0) {
+                    // The file shrank or became unreadable after its size was announced: abort
+                    // rather than send a body shorter than announced.
+                    m_fileFailed = true;
+                    m_fileError = count < 0 ? errno : 0;
+                    return -1;
+                }
+                got += static_cast<size_t>(count);
+            }
+            m_blockPos = 0;
+            m_fileSent += want;
+            if (m_progress) m_progress->OnProgress(m_fileSize, m_fileSent);
         }
-        m_fileSent += static_cast<uint64_t>(got);
-        if (m_progress) m_progress->OnProgress(m_fileSize, m_fileSent);
-        return got;
+        const size_t count = std::min(capacity, m_block.size() - m_blockPos);
+        std::copy_n(m_block.data() + m_blockPos, count, buffer);
+        m_blockPos += count;
+        return static_cast<long>(count);
     }
 
     std::string m_head;
@@ -119,7 +131,9 @@ private:
     IUploadProgress* m_progress;
     Part m_part = Part::Head;
     size_t m_textPos = 0;
-    uint64_t m_fileSent = 0;
+    uint64_t m_fileSent = 0;        // bytes read from the file
+    std::string m_block;             // the block being handed over
+    size_t m_blockPos = 0;
     bool m_asked = false;
     bool m_fileFailed = false;
     int m_fileError = 0;
