@@ -5,10 +5,9 @@
 #include <climits>
 #include <ctime>
 
+#include "Endpoints.h"
 #include "HttpClient.h"
 #include "PatternDialect.h"
-#include "platform/profile.h"
-#include "platform/shell.h"
 #include "platform/text.h"
 
 namespace {
@@ -42,11 +41,7 @@ std::u16string CategoryKey(const std::u16string& name) {
 
 }  // namespace
 
-std::u16string CategoryHostAddress() {
-    std::string host;
-    plat::profile::GetString(plat::shell::ConfigFile(), "hosts", "category", "shop.taobao.com", host);
-    return u"http://" + plat::text::AnsiToUtf16(host);
-}
+std::u16string CategoryHostAddress() { return u"http://" + endpoints::CategoryHost(); }
 
 int ParseProductList(const std::u16string& html, std::vector<std::u16string>& titles,
                      std::vector<std::u16string>& ids) {

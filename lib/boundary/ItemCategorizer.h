@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-// "http://" + the category host (shop-category administration), from section "hosts" of the
-// per-user configuration, key "category".
+// "http://" + the category host (shop-category administration), without a trailing slash.
 std::u16string CategoryHostAddress();
 
 // Reads the product table of a product-list page. Titles and ids are appended in pairs, in table
