@@ -28,7 +28,7 @@ public:
     CompiledPattern& operator=(const CompiledPattern&) = delete;
 
     // Leftmost match in lowered[from, length) over the subject lowered[0, length), which must be
-    // the lower-cased text (plat::text::LowerUnits). Positions are indexes into that subject.
+    // the lower-cased text (LowerCaseCopy). Positions are indexes into that subject.
     // A start beyond the subject, or a match the engine gives up on, is no match.
     bool Match(const char16_t* lowered, size_t length, size_t from, PatternMatch& match) const;
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "CompiledPattern.h"
-#include "platform/text.h"
+#include "LowerCaseCopy.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool FirstGroupSpan(const std::u16string& pattern, const SearchText& text, std::
 }
 
 bool FirstGroup(const std::u16string& pattern, const std::u16string& text, std::u16string& value) {
-    std::u16string lowered = plat::text::LowerUnits(text);
+    LowerCaseCopy lowered(text);
     SearchText search{text.data(), lowered.data(), text.size()};
     std::pair<size_t, size_t> span;
     if (!FirstGroupSpan(pattern, search, span)) return false;
@@ -109,7 +109,7 @@ bool CollectGroups(const std::u16string& text, const std::u16string& pattern, st
                    bool all) {
     std::shared_ptr<const CompiledPattern> compiled = CompiledPattern::Get(pattern);
     if (!compiled) return false;
-    std::u16string lowered = plat::text::LowerUnits(text);  // once for all the matches
+    LowerCaseCopy lowered(text);  // once for all the matches
     SearchText search{text.data(), lowered.data(), text.size()};
     PatternMatch match;
     size_t from = 0;
@@ -135,7 +135,7 @@ bool ParseForms(const std::u16string& page, std::vector<std::pair<std::u16string
     std::shared_ptr<const CompiledPattern> form = CompiledPattern::Get(kFormPattern);
     std::shared_ptr<const CompiledPattern> input = CompiledPattern::Get(kFormInputPattern);
     if (!form || !input) return false;
-    std::u16string lowered = plat::text::LowerUnits(page);  // once: forms and inputs are parts of it
+    LowerCaseCopy lowered(page);  // once: forms and inputs are parts of it
     SearchText search{page.data(), lowered.data(), page.size()};
     const std::u16string idPattern = FillName(kAttributePattern, u"id");
 
