@@ -134,35 +134,44 @@ int AddCategory(const std::u16string& token, const std::u16string& categoryId,
 
 ItemCategorizer::ItemCategorizer(DictionaryLookup lookup) : m_lookup(std::move(lookup)) {}
 
+ItemCategorizer::UnitMask::UnitMask(const std::u16string& text) {
+    for (char16_t unit : text) {
+        const unsigned bit = (static_cast<uint32_t>(unit) * 0x9E3779B1u) >> 25;  // 0..127
+        bits[bit >> 6] |= uint64_t(1) << (bit & 63);
+    }
+}
+
 const ItemCategorizer::CategoryRule& ItemCategorizer::RuleFor(const std::u16string& categoryName) {
     auto found = m_rules.find(categoryName);
     if (found != m_rules.end()) return *found->second;
 
     auto rule = std::make_unique<CategoryRule>();
     rule->key = CategoryKey(categoryName);
+    rule->keyMask = UnitMask(rule->key);
     std::u16string value = m_lookup ? m_lookup(rule->key) : std::u16string();
     if (value.empty() && m_lookup) value = m_lookup(rule->key + u"\n");
     // An empty value means no keywords (parsed, it would be the empty keyword, which every title
     // contains).
     if (!value.empty()) {
         for (const auto& [keyword, score] : ParseKeywordScores(value))
-            if (score >= 1) rule->keywords.emplace_back(keyword, score);
+            if (score >= 1) rule->keywords.push_back({keyword, UnitMask(keyword), score});
     }
     // With the best keyword first, the first one a title contains gives its score.
     std::stable_sort(rule->keywords.begin(), rule->keywords.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+                     [](const Keyword& a, const Keyword& b) { return a.score > b.score; });
     return *m_rules.emplace(categoryName, std::move(rule)).first->second;
 }
 
-int ItemCategorizer::Score(const CategoryRule& rule, const std::u16string& title) {
-    if (title.find(rule.key) != std::u16string::npos) return kDirectMatch;
-    for (const auto& [keyword, score] : rule.keywords)
-        if (title.find(keyword) != std::u16string::npos) return score;
+int ItemCategorizer::Score(const CategoryRule& rule, const std::u16string& title, const UnitMask& titleMask) {
+    if (titleMask.MayContain(rule.keyMask) && title.find(rule.key) != std::u16string::npos) return kDirectMatch;
+    for (const Keyword& keyword : rule.keywords)
+        if (titleMask.MayContain(keyword.mask) && title.find(keyword.text) != std::u16string::npos)
+            return keyword.score;
     return 0;
 }
 
 int ItemCategorizer::ScoreCategory(const std::u16string& categoryName, const std::u16string& title) {
-    return Score(RuleFor(categoryName), title);
+    return Score(RuleFor(categoryName), title, UnitMask(title));
 }
 
 PagePlan ItemCategorizer::PlanPage(const std::vector<std::u16string>& titles,
@@ -179,8 +188,9 @@ PagePlan ItemCategorizer::PlanPage(const std::vector<std::u16string>& titles,
     for (size_t p = 0; p < productCount; ++p) {
         const std::u16string& title = titles[p];
         const std::u16string& productId = productIds[p];
+        const UnitMask titleMask(title);
         for (size_t c = 0; c < categoryCount; ++c) {
-            const int score = Score(*rules[c], title);
+            const int score = Score(*rules[c], title, titleMask);
             if (score <= 0) continue;
             if (score == kDirectMatch) {
                 plan.direct.push_back({categoryIds[c], productId});

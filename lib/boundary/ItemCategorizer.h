@@ -1,6 +1,7 @@
 // The pieces of item categorisation: reading the category-admin pages, scoring an item's title
 // against a category, choosing each item's category and telling the marketplace about it.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,13 +66,28 @@ public:
                       const std::vector<std::u16string>& categoryNames);
 
 private:
+    // Which code units a text holds, folded into 128 bits: a text can only contain another when
+    // it holds every unit of it, so most substring searches that would fail are never made.
+    struct UnitMask {
+        uint64_t bits[2] = {0, 0};
+        explicit UnitMask(const std::u16string& text);
+        bool MayContain(const UnitMask& part) const {
+            return (part.bits[0] & ~bits[0]) == 0 && (part.bits[1] & ~bits[1]) == 0;
+        }
+    };
+    struct Keyword {
+        std::u16string text;
+        UnitMask mask;
+        int score;
+    };
     struct CategoryRule {
         std::u16string key;
+        UnitMask keyMask{std::u16string()};
         // Keywords that can raise a score (score >= 1), highest score first.
-        std::vector<std::pair<std::u16string, int>> keywords;
+        std::vector<Keyword> keywords;
     };
     const CategoryRule& RuleFor(const std::u16string& categoryName);
-    static int Score(const CategoryRule& rule, const std::u16string& title);
+    static int Score(const CategoryRule& rule, const std::u16string& title, const UnitMask& titleMask);
 
     DictionaryLookup m_lookup;
     std::unordered_map<std::u16string, std::unique_ptr<CategoryRule>> m_rules;
