@@ -72,7 +72,10 @@ public:
     Request& operator=(const Request&) = delete;
 
     // Adds one header line "Name: value" (without CR LF). A line with an empty value removes a
-    // header the transport would add by itself. Cookie lines are merged with the store's cookies.
+    // header the transport would add by itself. Cookie lines are merged with the store's cookies
+    // into one Cookie header. Besides the caller's lines a request carries only Host, User-Agent
+    // (the session's agent text), "Accept: */*" unless the caller gives an Accept line, and the
+    // Content-Length of a body; names compare case-insensitively for the modes.
     void AddHeader(const std::string& line, HeaderMode mode);
     // Adds several lines separated by CR LF.
     void AddHeaders(const std::string& block, HeaderMode mode);
@@ -80,13 +83,18 @@ public:
     // Bound on the answer body kept in memory; beyond it the send fails with kErrAnswerTooLarge.
     void SetMaxAnswerBytes(size_t bytes);
 
-    // Sends with an optional body (sent exactly as given, even when empty for POST).
+    // Sends with an optional body (sent exactly as given, even when empty for POST). The lines of
+    // extraHeaders are added in Replace mode, so sending again adds no duplicates. True when an
+    // answer arrived, whatever its status; redirects are followed (a POST answered with 301, 302
+    // or 303 continues as a GET, as browsers do).
     bool Send(const std::string& extraHeaders = std::string(), const char* body = nullptr,
               size_t bodyLength = 0);
 
     // Streamed send: the total length is announced, then the source is asked for blocks until it
     // has given totalLength bytes. The source fills up to `capacity` bytes and returns how many it
-    // wrote, or -1 to abort the request. It is called on the sending thread.
+    // wrote, or -1 to abort the request; giving nothing before the total is reached also aborts
+    // it. It is called on the sending thread as the transport needs blocks, so the body is never
+    // held in memory as a whole.
     using BodySource = std::function<long(char* buffer, size_t capacity)>;
     bool SendStreamed(uint64_t totalLength, const BodySource& source);
 
