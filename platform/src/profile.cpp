@@ -166,6 +166,7 @@ int GetInt(const std::string& file, const std::string& section, const std::strin
 
 bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                  const std::string& value) {
+    if (file.empty()) return false;
     std::lock_guard<std::mutex> lock(g_writeLock);
     IniFile ini = Load(file);
     if (!ini.exists && plat::fs::Exists(file)) return false;  // there but unreadable

@@ -102,6 +102,7 @@ TEST_F(ProfileTest, WriteChangesOneValueAndKeepsEverythingElse) {
 TEST_F(ProfileTest, WriteFailsWhereNoFileCanBeMade) {
     Write("blocker", "a file, not a folder");
     EXPECT_FALSE(WriteString(Path("blocker/app.ini"), "s", "k", "v"));
+    EXPECT_FALSE(WriteString("", "s", "k", "v"));  // no configuration file located
 }
 
 }  // namespace
