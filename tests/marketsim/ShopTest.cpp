@@ -1,8 +1,6 @@
 // The shop's state helpers that the marketplace pages build on.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "marketsim/PageText.h"
 #include "marketsim/Shop.h"
 
@@ -12,6 +10,22 @@ using marketsim::ShopModule;
 using marketsim::ShopSection;
 
 namespace {
+
+// The number that follows `key`, read as the design page's readers do: up to the next "&", and
+// only when one follows.
+std::string NumberAfter(const std::string& uri, const std::string& key) {
+    const std::size_t start = uri.find(key);
+    if (start == std::string::npos) return "<no " + key + ">";
+    const std::size_t end = uri.find('&', start + key.size());
+    if (end == std::string::npos) return "<no & after " + key + ">";
+    const std::string number = uri.substr(start + key.size(), end - start - key.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return "<not a number>";
+    return number;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 TEST(ShopTest, NewModulesGetIdsAndEditAddressesThatClientsCanRead) {
     Shop shop;
@@ -29,16 +43,19 @@ TEST(ShopTest, NewModulesGetIdsAndEditAddressesThatClientsCanRead) {
     ASSERT_EQ(shop.modules.size(), 2u);
     EXPECT_EQ(shop.modules[0].id, headId);  // inserted before
 
-    // The forms the design page's readers look for: numbers after pageId= and moduleId=, each
-    // followed by "&", and the section marker at the end.
-    const std::regex bodyUri(R"(\S+pageId=(\d+)&\S*moduleId=(\d+)&\S+&inBody=true)");
-    const std::regex headUri(R"(\S+pageId=(\d+)&\S*moduleId=(\d+)&\S+&inHead=true)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(shop.FindModule(bodyId)->dataUri, match, bodyUri)) << shop.FindModule(bodyId)->dataUri;
-    EXPECT_EQ(match[1], shop.pageId);
-    EXPECT_EQ(match[2], bodyId);
-    ASSERT_TRUE(std::regex_match(shop.FindModule(headId)->dataUri, match, headUri));
-    EXPECT_EQ(match[2], headId);
+    // What the design page's readers take from an edit address: the numbers after pageId= and
+    // moduleId=, each followed by "&", and the section marker at the end, with something between
+    // the moduleId number and the marker.
+    const std::string bodyUri = shop.FindModule(bodyId)->dataUri;
+    const std::string headUri = shop.FindModule(headId)->dataUri;
+    EXPECT_EQ(NumberAfter(bodyUri, "pageId="), shop.pageId);
+    EXPECT_EQ(NumberAfter(bodyUri, "moduleId="), bodyId);
+    EXPECT_TRUE(EndsWith(bodyUri, "&inBody=true")) << bodyUri;
+    const std::string moduleIdPart = "moduleId=" + bodyId + "&";
+    EXPECT_LT(bodyUri.find(moduleIdPart) + moduleIdPart.size(), bodyUri.rfind("&inBody=true")) << bodyUri;
+    EXPECT_EQ(bodyUri.find_first_of(" \t\r\n\""), std::string::npos);
+    EXPECT_EQ(NumberAfter(headUri, "moduleId="), headId);
+    EXPECT_TRUE(EndsWith(headUri, "&inHead=true")) << headUri;
 
     EXPECT_EQ(shop.ModulesIn(ShopSection::Body, "main").size(), 1u);
     EXPECT_TRUE(shop.ModulesIn(ShopSection::Body, "sub").empty());

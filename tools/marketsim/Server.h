@@ -91,7 +91,9 @@ public:
     void AddFault(const std::string& host, const std::string& path, Fault fault);
     void ClearFaults();
 
+    // Every request read so far, in the order they were complete (faulted ones included).
     std::vector<HttpRequest> Requests() const;
+    // Those of them to a host and path ("*" for any, as in Route).
     std::vector<HttpRequest> RequestsTo(const std::string& host, const std::string& path) const;
     void ClearRequests();
     // Waits until at least `count` requests are recorded (since the last ClearRequests); false
