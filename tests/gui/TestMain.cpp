@@ -10,9 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
+
+const char kRunFolderPrefix[] = "ornavel-gui-";
 
 class GuiTestApp : public wxApp {
 public:
@@ -23,11 +28,36 @@ public:
     }
 };
 
+// WebKit's helper processes outlive this one for a moment and may still write into the folder of a
+// finished run; such folders are swept when the next run starts.
+void SweepFinishedRuns(const std::string& tempFolder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(tempFolder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kRunFolderPrefix, 0) != 0) continue;
+        const size_t start = std::strlen(kRunFolderPrefix);
+        const std::string pid = name.substr(start, name.find('-', start) - start);
+        if (!std::filesystem::exists("/proc/" + pid, error))
+            std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
 // WebKit under a virtual X server: no GPU, and as root its web process sandbox cannot be set up.
-void PrepareWebKit() {
+// Its disk cache and website data go to a folder of this run: test programs running side by side
+// would otherwise share them (and answers cached by one would reach the other).
+std::string PrepareWebKit() {
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     if (geteuid() == 0) setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
+    const char* temp = std::getenv("TMPDIR");
+    const std::string tempFolder = temp && *temp ? temp : "/tmp";
+    SweepFinishedRuns(tempFolder);
+    std::string folder =
+        tempFolder + "/" + kRunFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(folder.data())) return std::string();
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+    return folder;
 }
 
 }  // namespace
@@ -36,10 +66,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
-    PrepareWebKit();
+    const std::string webKitFolder = PrepareWebKit();
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "gui_tests: the user interface cannot start (no display?)\n");
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "gui_tests: the user interface cannot start on display \"%s\"\n",
+                     display ? display : "");
         return 1;
     }
     int result = 0;
@@ -50,5 +82,7 @@ int main(int argc, char** argv) {
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
+    std::error_code ignored;
+    if (!webKitFolder.empty()) std::filesystem::remove_all(webKitFolder, ignored);
     return result;
 }
