@@ -17,8 +17,9 @@ constexpr unsigned kFlagName = 0x08;
 constexpr unsigned kFlagComment = 0x10;
 constexpr unsigned kFlagsReserved = 0xE0;
 constexpr size_t kTrailerBytes = 8;  // CRC-32 and length, little-endian
-// Deflate cannot expand data by more than about 1032:1; a larger size field is not believed.
-constexpr size_t kMaxDeflateRatio = 1032;
+// The size field is believed only up to this ratio to the input, so that a false field cannot make
+// the decoder reserve memory out of proportion; more compressible answers regrow as they decode.
+constexpr size_t kMaxReservedRatio = 32;
 
 enum class Header { Member, NotGzip, Bad };
 
@@ -75,15 +76,14 @@ private:
     }
 
     // The last four bytes of a gzip stream give the length of its last member, which is the whole
-    // output for the usual one-member answer; reserving it avoids regrowing the output.
+    // output for the usual one-member answer; reserving it (and one byte to see the end) avoids
+    // regrowing the output.
     void ReserveForSizeHint() {
-        size_t reserve = CGzipDecoder::kWindowBytes;
-        if (m_length >= 18 && m_in[0] == kMagic0 && m_in[1] == kMagic1) {
-            const size_t hint = ReadLittleEndian32(m_in + m_length - 4);
-            if (hint / kMaxDeflateRatio <= m_length)
-                reserve = std::max(reserve, hint + 1);
-        }
-        Grow(std::min(reserve, LimitedSize(reserve)));
+        if (m_length < 18 || m_in[0] != kMagic0 || m_in[1] != kMagic1)
+            return;
+        const size_t hint = ReadLittleEndian32(m_in + m_length - 4);
+        if (hint / kMaxReservedRatio <= m_length)
+            Grow(LimitedSize(hint + 1));
     }
 
     size_t LimitedSize(size_t size) const {
@@ -162,7 +162,8 @@ private:
                 m_stream.avail_in = uInt(window);
                 m_pos += window;
             }
-            if (m_output.size() - m_used < CGzipDecoder::kWindowBytes)
+            // Inflate goes on into whatever space is left; the output grows only when full.
+            if (m_output.size() == m_used)
                 Grow(LimitedSize(m_used + CGzipDecoder::kWindowBytes));
             const size_t space = std::min(LimitedSize(m_output.size()) - m_used, size_t(UINT32_MAX));
             if (space == 0)

@@ -56,6 +56,10 @@ TEST_F(DesignSlotsTest, ShopVersionFollowsTheShopFrontsEditionMarker) {
         EXPECT_EQ(edition, version);
     }
     EXPECT_EQ(2u, FrontRequests());
+    // The library's requests announce the browser the service was built for.
+    auto pages = m_design.RequestsTo("/design.htm");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ("Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0)", pages[0].Header("User-Agent"));
 }
 
 TEST_F(DesignSlotsTest, ShopVersionFromHandWrittenFrontPages) {
