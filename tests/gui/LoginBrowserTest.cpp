@@ -127,6 +127,22 @@ TEST_F(LoginBrowserTest, FormLoginClosesTheWindowAndEveryClientCarriesTheSession
     EXPECT_FALSE(taobao->IsLoggedIn());
 }
 
+TEST_F(LoginBrowserTest, TheConfiguredHostsAreWhereTheLoginHappens) {
+    files.Write("config/gui_tests.ini",
+                "[hosts]\nlogin=Passport.Shop.Test\naccount=my.shop.test\nportal=home.shop.test\n");
+    marketsim::LoginHosts hosts;
+    hosts.login = "passport.shop.test";
+    hosts.account = "my.shop.test";
+    hosts.portal = "home.shop.test";
+    marketsim::InstallLoginPages(server, shop, hosts);
+
+    ASSERT_EQ(taobao->ShowLogin(), 0);
+    ASSERT_TRUE(WaitForPage("http://passport.shop.test/member/login.jhtml"));
+    SubmitLoginForm(marketsim::kSellerName, marketsim::kSellerPassword);
+    ASSERT_TRUE(PollUntilLoggedIn());
+    EXPECT_EQ(login.DocumentUrl(), u"http://my.shop.test/my_taobao.htm");
+}
+
 TEST_F(LoginBrowserTest, QuickLoginLandingOnThePortalIsALogin) {
     ASSERT_EQ(taobao->ShowLogin(), 0);
     ASSERT_TRUE(WaitForPage(kLoginPage));

@@ -11,11 +11,9 @@ namespace marketsim {
 
 namespace {
 
-std::string Http(const char* host, const std::string& pathAndQuery) {
-    return std::string("http://") + host + pathAndQuery;
+std::string Http(const std::string& host, const std::string& pathAndQuery) {
+    return "http://" + host + pathAndQuery;
 }
-
-std::string AccountPage() { return Http(kAccountHost, kAccountPath); }
 
 // The cookies of a login are for every host of the marketplace: the parent domain of the host.
 std::string CookieDomain(const std::string& host) {
@@ -95,48 +93,48 @@ HttpResponse LogInAndRedirect(Shop& shop, const HttpRequest& request, const std:
 }
 
 // Only the marketplace's own pages are redirect targets; anything else goes to the account page.
-std::string SafeRedirect(const std::string& redirect) {
-    for (const char* host : {kAccountHost, kPortalHost}) {
-        const std::string root = Http(host, "/");
+std::string SafeRedirect(const std::string& redirect, const LoginHosts& hosts) {
+    for (const std::string* host : {&hosts.account, &hosts.portal}) {
+        const std::string root = Http(*host, "/");
         if (redirect.compare(0, root.size(), root) == 0) return redirect;
     }
-    return AccountPage();
+    return Http(hosts.account, kAccountPath);
 }
 
-HttpResponse Login(const HttpRequest& request, Shop& shop) {
+HttpResponse Login(const HttpRequest& request, Shop& shop, const LoginHosts& hosts) {
     if (request.method != "POST") return LoginForm(std::string());
     const std::string name = request.FormParam("TPL_username");
     const std::string password = request.FormParam("TPL_password");
     if (name == kSellerName && password == kSellerPassword)
-        return LogInAndRedirect(shop, request, name, AccountPage());
+        return LogInAndRedirect(shop, request, name, Http(hosts.account, kAccountPath));
     if (name == kCheckedSellerName && password == kCheckedSellerPassword)
-        return NoStore(HttpResponse::Redirect(Http(kLoginHost, std::string(kSafeCheckPath) +
-                                                                  "?redirect=" + AccountPage())));
+        return NoStore(HttpResponse::Redirect(Http(
+            hosts.login, std::string(kSafeCheckPath) + "?redirect=" + Http(hosts.account, kAccountPath))));
     return LoginForm("您输入的密码和账户名不匹配，请重新输入。");
 }
 
-HttpResponse QuickLogin(const HttpRequest& request, Shop& shop) {
+HttpResponse QuickLogin(const HttpRequest& request, Shop& shop, const LoginHosts& hosts) {
     if (request.QueryParam("sign") != kQuickLoginSign)
-        return NoStore(HttpResponse::Redirect(Http(kLoginHost, kLoginPath)));
-    return LogInAndRedirect(shop, request, kSellerName, Http(kPortalHost, "/?quicklogin=true"));
+        return NoStore(HttpResponse::Redirect(Http(hosts.login, kLoginPath)));
+    return LogInAndRedirect(shop, request, kSellerName, Http(hosts.portal, "/?quicklogin=true"));
 }
 
-HttpResponse SafeCheck(const HttpRequest& request, Shop& shop) {
+HttpResponse SafeCheck(const HttpRequest& request, Shop& shop, const LoginHosts& hosts) {
     if (request.method != "POST") return SafeCheckForm(request.QueryParam("redirect"), std::string());
     const std::string redirect = request.FormParam("redirect");
     if (request.FormParam("checkCode") != kSafeCheckCode)
         return SafeCheckForm(redirect, "校验码错误，请重新输入。");
-    return LogInAndRedirect(shop, request, kCheckedSellerName, SafeRedirect(redirect));
+    return LogInAndRedirect(shop, request, kCheckedSellerName, SafeRedirect(redirect, hosts));
 }
 
-HttpResponse Account(const HttpRequest& request, Shop& shop) {
+HttpResponse Account(const HttpRequest& request, Shop& shop, const LoginHosts& hosts) {
     bool session;
     {
         auto lock = shop.Lock();
         session = shop.HasSession(request);
     }
     if (!session)
-        return NoStore(HttpResponse::Redirect(Http(kLoginHost, kLoginPath)));
+        return NoStore(HttpResponse::Redirect(Http(hosts.login, kLoginPath)));
     return GbkPage("我的淘宝", "<h1>我的淘宝</h1>\n<p id=\"nick\">" +
                                    HtmlEscape(request.Cookie("tracknick")) + "</p>");
 }
@@ -150,13 +148,17 @@ HttpResponse Portal(const HttpRequest&) {
 
 }  // namespace
 
-void InstallLoginPages(Server& server, Shop& shop) {
+void InstallLoginPages(Server& server, Shop& shop, const LoginHosts& hosts) {
     Shop* state = &shop;
-    server.Route(kLoginHost, kLoginPath, [state](const HttpRequest& r) { return Login(r, *state); });
-    server.Route(kLoginHost, kQuickLoginPath, [state](const HttpRequest& r) { return QuickLogin(r, *state); });
-    server.Route(kLoginHost, kSafeCheckPath, [state](const HttpRequest& r) { return SafeCheck(r, *state); });
-    server.Route(kAccountHost, kAccountPath, [state](const HttpRequest& r) { return Account(r, *state); });
-    server.Route(kPortalHost, "/", Portal);
+    server.Route(hosts.login, kLoginPath,
+                 [state, hosts](const HttpRequest& r) { return Login(r, *state, hosts); });
+    server.Route(hosts.login, kQuickLoginPath,
+                 [state, hosts](const HttpRequest& r) { return QuickLogin(r, *state, hosts); });
+    server.Route(hosts.login, kSafeCheckPath,
+                 [state, hosts](const HttpRequest& r) { return SafeCheck(r, *state, hosts); });
+    server.Route(hosts.account, kAccountPath,
+                 [state, hosts](const HttpRequest& r) { return Account(r, *state, hosts); });
+    server.Route(hosts.portal, "/", Portal);
 }
 
 }  // namespace marketsim

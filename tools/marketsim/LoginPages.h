@@ -12,6 +12,7 @@
 //    the portal's "/" (UTF-8).
 // Every page forbids caching, so each visit reaches the simulator.
 #pragma once
+#include <string>
 
 namespace marketsim {
 
@@ -37,6 +38,15 @@ inline constexpr char kCheckedSellerName[] = "tessa_checked";
 inline constexpr char kCheckedSellerPassword[] = "Pw-55190";
 inline constexpr char kSafeCheckCode[] = "730418";
 
-void InstallLoginPages(Server& server, Shop& shop);
+// Host names the pages answer on and redirect to (the marketplace's defaults). The cookies of a
+// login are for the parent domain of the login host.
+struct LoginHosts {
+    std::string login = kLoginHost;
+    std::string account = kAccountHost;
+    std::string portal = kPortalHost;
+};
+
+// The shop must outlive the server's use of these routes.
+void InstallLoginPages(Server& server, Shop& shop, const LoginHosts& hosts = LoginHosts());
 
 }  // namespace marketsim
