@@ -217,15 +217,18 @@ std::string DesignPageHtml(const Shop& shop, const DesignHosts& hosts) {
     return html;
 }
 
+HttpResponse AnswerModuleEditRequest(const HttpRequest& request, Shop& shop, const DesignHosts& hosts) {
+    return request.method == "POST" ? SaveModule(shop, request, hosts) : ShowModuleEditor(shop, request, hosts);
+}
+
 void InstallDesignPages(Server& server, Shop& shop, const DesignHosts& hosts) {
     server.Route(hosts.design, "/design.htm", [&shop, hosts](const HttpRequest& request) {
         std::unique_lock<std::mutex> lock = shop.Lock();
         if (!shop.HasSession(request)) return ToLogin(hosts);
         return GbkPage(DesignPageHtml(shop, hosts));
     });
-    server.Route(hosts.design, "/common/edit_module.htm", [&shop, hosts](const HttpRequest& request) {
-        return request.method == "POST" ? SaveModule(shop, request, hosts) : ShowModuleEditor(shop, request, hosts);
-    });
+    server.Route(hosts.design, "/common/edit_module.htm",
+                 [&shop, hosts](const HttpRequest& request) { return AnswerModuleEditRequest(request, shop, hosts); });
     server.Route(hosts.design, "/jsonResult.htm", [&shop](const HttpRequest& request) { return SaveLayout(shop, request); });
     std::string frontHost;
     {

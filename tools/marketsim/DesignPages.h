@@ -24,6 +24,10 @@ struct DesignHosts {
 // these routes.
 void InstallDesignPages(Server& server, Shop& shop, const DesignHosts& hosts = DesignHosts());
 
+// The answer of "/common/edit_module.htm" to one request (what its route runs), so that other page
+// sets can answer some requests themselves and leave the rest to it.
+HttpResponse AnswerModuleEditRequest(const HttpRequest& request, Shop& shop, const DesignHosts& hosts = DesignHosts());
+
 // The design page of the shop as UTF-8 HTML (the route sends it as GBK). The caller holds the
 // shop's lock.
 std::string DesignPageHtml(const Shop& shop, const DesignHosts& hosts = DesignHosts());

@@ -9,6 +9,7 @@
 // Threads: handlers run on several connection threads at once. Hold `mutex` (Lock()) around every
 // read or change; the helpers below do not lock.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -42,6 +43,15 @@ struct ShopPicture {
     std::string name;            // as uploaded ("photoName"), UTF-8
     std::string url;             // the address the upload answer gives
     std::string bytes;           // the file as uploaded
+};
+
+// The banner of the shop sign module, as its editor last saved it.
+struct ShopSign {
+    std::string fileName;        // as the form sent it (bytes)
+    std::string contentType;
+    std::string bytes;
+    std::string height;
+    bool enabled = false;
 };
 
 struct ShopCategory {
@@ -85,6 +95,24 @@ struct Shop {
 
     std::vector<ShopCategory> categories;  // in display order; sub-categories after their parent
     std::vector<ShopProduct> products;
+
+    ShopSign shopSign;           // empty until the shop sign editor saved one
+
+    // The program's design page ("/shop/design.htm") shows the new editor while this is set; the
+    // new editor offers "回到旧版" (back to the old version), and the site-admin feedback form
+    // posted with `editorSid` switches the shop back.
+    bool offersNewEditor = false;
+    std::string editorSid = "d41c7e05";
+    std::string editorFeedback;  // comments of the last feedback form, UTF-8
+    // While set, custom module saves are refused with the offer to upgrade the shop ("升级到旺铺");
+    // the answer names `upgradeUrl`, and requesting the upgrade page clears the flag.
+    bool requiresUpgrade = false;
+    std::string upgradeUrl = "/shop/upgrade_wangpu.htm";
+
+    // Picture space: how many pictures one listing answer shows; with `keepsDeletedPictures` the
+    // picture space answers deletions with success but keeps the pictures (a stuck picture space).
+    std::size_t picturesPerListing = 20;
+    bool keepsDeletedPictures = false;
 
     std::string themeId;         // "" until a theme is set
     bool published = false;      // the design has been published since its last change
