@@ -21,6 +21,6 @@ public:
     // Convenience form for callers that take whatever could be decoded.
     static std::string Decode(const char* data, size_t length);
 
-    // Input is fed to zlib in windows of this size and output taken in blocks of this size.
+    // Input is fed to zlib in windows of this size; a full output grows by at least this much.
     static constexpr size_t kWindowBytes = 131072;
 };
