@@ -6,22 +6,22 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool leftAlign = false;
     bool zeroPad = false;
     size_t width = 0;
 };
 
-void Pad(std::u16string& out, const std::u16string& text, const Spec& spec, bool numeric) {
-    if (text.size() >= spec.width) {
+void Pad(std::u16string& out, const std::u16string& text, const Conversion& conversion, bool numeric) {
+    if (text.size() >= conversion.width) {
         out += text;
         return;
     }
-    const size_t fill = spec.width - text.size();
-    if (spec.leftAlign) {
+    const size_t fill = conversion.width - text.size();
+    if (conversion.leftAlign) {
         out += text;
         out.append(fill, u' ');
-    } else if (spec.zeroPad && numeric) {
+    } else if (conversion.zeroPad && numeric) {
         // Zeros go after the sign.
         const size_t signLength = !text.empty() && text[0] == u'-' ? 1 : 0;
         out += text.substr(0, signLength);
@@ -59,17 +59,17 @@ bool FormatWide(std::u16string& out, const char16_t* format, va_list args) {
             out += u'%';
             continue;
         }
-        Spec spec;
+        Conversion conversion;
         for (;; ++p) {
             if (*p == u'-')
-                spec.leftAlign = true;
+                conversion.leftAlign = true;
             else if (*p == u'0')
-                spec.zeroPad = true;
+                conversion.zeroPad = true;
             else
                 break;
         }
         while (*p >= u'0' && *p <= u'9')
-            spec.width = spec.width * 10 + size_t(*p++ - u'0');
+            conversion.width = conversion.width * 10 + size_t(*p++ - u'0');
         int longs = 0;
         bool narrowText = false;
         for (;; ++p) {
@@ -89,7 +89,7 @@ bool FormatWide(std::u16string& out, const char16_t* format, va_list args) {
             const unsigned long long magnitude =
                 value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                           : static_cast<unsigned long long>(value);
-            Pad(out, (value < 0 ? u"-" : u"") + Digits(magnitude, 10, false), spec, true);
+            Pad(out, (value < 0 ? u"-" : u"") + Digits(magnitude, 10, false), conversion, true);
             break;
         }
         case u'u':
@@ -98,11 +98,11 @@ bool FormatWide(std::u16string& out, const char16_t* format, va_list args) {
             const unsigned long long value = longs >= 2   ? va_arg(args, unsigned long long)
                                              : longs == 1 ? va_arg(args, unsigned long)
                                                           : va_arg(args, unsigned);
-            Pad(out, Digits(value, *p == u'u' ? 10 : 16, *p == u'X'), spec, true);
+            Pad(out, Digits(value, *p == u'u' ? 10 : 16, *p == u'X'), conversion, true);
             break;
         }
         case u'c':
-            Pad(out, std::u16string(1, char16_t(va_arg(args, int))), spec, false);
+            Pad(out, std::u16string(1, char16_t(va_arg(args, int))), conversion, false);
             break;
         case u'S':
             narrowText = true;
@@ -110,10 +110,10 @@ bool FormatWide(std::u16string& out, const char16_t* format, va_list args) {
         case u's':
             if (narrowText) {
                 const char* text = va_arg(args, const char*);
-                Pad(out, text ? plat::text::AnsiToUtf16(text) : u"(null)", spec, false);
+                Pad(out, text ? plat::text::AnsiToUtf16(text) : u"(null)", conversion, false);
             } else {
                 const char16_t* text = va_arg(args, const char16_t*);
-                Pad(out, text ? std::u16string(text) : u"(null)", spec, false);
+                Pad(out, text ? std::u16string(text) : u"(null)", conversion, false);
             }
             break;
         default:

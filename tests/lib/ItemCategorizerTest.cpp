@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string Utf8(const std::u16string& text) { return plat::text::Utf16ToUtf8(text); }
-
 TEST(KeywordScoresTest, ParsesBothValueForms) {
     using Scores = std::map<std::u16string, int>;
     struct Case {

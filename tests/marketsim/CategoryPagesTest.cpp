@@ -67,7 +67,9 @@ TEST_F(CategoryPagesTest, ListsFortyProductsAPageWithTheCategoryOptions) {
         const std::string page = Text(response);
         const auto ids = ProductIdsOn(page);
         ASSERT_EQ(ids.size(), c.count);
-        if (c.count) EXPECT_EQ(ids.front(), c.firstId);
+        if (c.count) {
+            EXPECT_EQ(ids.front(), c.firstId);
+        }
         EXPECT_NE(page.find("宝贝归类"), std::string::npos);
         EXPECT_NE(page.find("<th>宝贝名称</th>"), std::string::npos);
         EXPECT_NE(page.find("<table>"), std::string::npos);

@@ -106,13 +106,14 @@ protected:
 
 TEST_F(PictureUploadPagesTest, ProgramUploadStoresThePictureUnderItsUtf8Name) {
     const std::string name = "ornaclass\xE5\xA5\xB3\xE8\xA3\x85.jpg";   // UTF-8, as the program sends it
+    const std::string bytes("\xFF\xD8pixels\r\n\0end", 14);   // binary, with a line end and a NUL inside
     const auto answer = Post(marketsim::kProgramPictureUploadPath,
                              "multipart/form-data; boundary=---------------------------7d93d113c0856",
-                             ProgramBody(name, std::string("\xFF\xD8pixels\r\n\0end", 16)));
+                             ProgramBody(name, bytes));
     ASSERT_EQ(answer.status, 200);
     ASSERT_EQ(m_shop.pictures.size(), 1u);
     EXPECT_EQ(m_shop.pictures[0].name, name);
-    EXPECT_EQ(m_shop.pictures[0].bytes, std::string("\xFF\xD8pixels\r\n\0end", 16));
+    EXPECT_EQ(m_shop.pictures[0].bytes, bytes);
     EXPECT_EQ(answer.body, "<URL>" + m_shop.pictures[0].url + "</URL>");
 }
 
