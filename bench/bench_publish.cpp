@@ -1,0 +1,122 @@
+// One whole publish against the simulated marketplace on loopback: a package with 60 main page
+// pictures and 20 categories (one picture each), every area ticked, on a support-edition shop (the
+// program uploads and rewrites everything itself). Each run first deletes what the run before it
+// uploaded, as a seller's repeated publishes do. Reports the time of a publish and the requests it
+// sends; the requests grow by a fixed number per picture, whatever the package's size.
+//
+// This program's narrow literals are GBK bytes, as the program's are.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "marketsim/Marketplace.h"
+#include "marketsim/Server.h"
+#include "marketsim/Shop.h"
+#include "platform/net.h"
+#include "platform/text.h"
+#include "publisher/Upload.h"
+#include "tessamo.h"
+
+namespace {
+
+constexpr int kMainPictures = 60;
+constexpr int kCategories = 20;
+
+class NoLog : public ILogSink {
+public:
+    void AddLog(const std::string&) override { ++lines; }
+    long lines = 0;
+};
+
+// The package: main/code.txt refers to every picture; class/ holds one folder per category.
+bool WritePackage(const std::string& folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder + "/head");
+    fs::create_directories(folder + "/main");
+    fs::create_directories(folder + "/left");
+    const std::string picture = folder + "/main/p00.jpg";
+    const std::string draw = "convert -size 120x60 gradient:red-blue '" + picture + "' >/dev/null 2>&1";
+    if (std::system(draw.c_str()) != 0) return false;
+    fs::copy_file(picture, folder + "/head/head.gif");
+    std::string code;
+    for (int i = 0; i < kMainPictures; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d.jpg", i);
+        if (i > 0) fs::copy_file(picture, folder + "/main/" + name);
+        code += "<div class=\"row\"><a href=\"{店铺URL}\"><img src=\"" + std::string(name) + "\"></a></div>\r\n";
+    }
+    std::ofstream(folder + "/main/code.txt", std::ios::binary) << code;
+    std::ofstream(folder + "/left/code.txt", std::ios::binary) << "<p>{店铺ID}</p>";
+    for (int i = 0; i < kCategories; ++i) {
+        const std::string category = plat::text::AnsiToUtf8("分类" + std::to_string(i));
+        fs::create_directories(folder + "/class/" + category);
+        fs::copy_file(picture, folder + "/class/" + category + "/" + category + ".jpg");
+    }
+    std::ofstream(folder + "/colorid.txt") << "3\r\n";
+    return true;
+}
+
+void BM_PublishTemplate(benchmark::State& state) {
+    char pattern[] = "/tmp/ornavel-bench-publish-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string scratch = pattern;
+    setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
+    if (!WritePackage(scratch + "/tpl")) {
+        state.SkipWithError("ImageMagick's convert did not draw the picture");
+        std::filesystem::remove_all(scratch);
+        return;
+    }
+
+    marketsim::Shop shop;
+    shop.loggedIn = true;
+    shop.edition = 0;
+    for (const char* prototype : {"2", "3", "3"}) {
+        marketsim::ShopModule module;
+        module.prototypeId = prototype;
+        module.section = prototype[0] == '2' ? marketsim::ShopSection::Head : marketsim::ShopSection::Body;
+        shop.AddModule(module);
+    }
+    shop.modules.back().region = "sub";
+    marketsim::Server server;
+    marketsim::InstallMarketplace(server, shop);
+    if (!server.Start()) {
+        state.SkipWithError("simulator did not start");
+        return;
+    }
+    marketsim::PointProxyAt(server);
+    plat::net::cookies::Clear();
+    plat::net::cookies::Add("wangpu.taobao.com",
+                            shop.sessionCookieName + "=" + shop.sessionCookieValue + "; domain=.taobao.com; path=/");
+
+    TessamoIf* library = GetTaobaoIf();
+    NoLog log;
+    CUpLoad upload(library, &log, nullptr);
+    double requests = 0;
+    double uploads = 0;
+    for (auto _ : state) {
+        server.ClearRequests();
+        if (upload.UploadTemplate(scratch + "/tpl", true, true, true, true) != 1) state.SkipWithError("publish failed");
+        requests += double(server.Requests().size());
+        uploads += double(server.RequestsTo("*", "/picture/uploadForActiveX.htm").size());
+        server.ClearRequests();  // the recorded bodies are not part of what is measured
+    }
+    state.counters["requests"] = benchmark::Counter(requests, benchmark::Counter::kAvgIterations);
+    state.counters["pictures"] = benchmark::Counter(uploads, benchmark::Counter::kAvgIterations);
+    server.Stop();
+    FreeTaobaoIf(library);
+    std::filesystem::remove_all(scratch);
+}
+
+BENCHMARK(BM_PublishTemplate)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
