@@ -116,7 +116,7 @@ bool InRegion(const LayoutModule& module, const std::u16string& region) { return
 }  // namespace
 
 int ReadLayoutSections(const DesignPageDocument& document, PageLayout& layout) {
-    Tree& tree = const_cast<Tree&>(document.Elements());
+    const Tree& tree = document.Elements();
     Tree::iterator it = tree.begin();
     if (it == tree.end()) return 0;
     Tree::iterator content = tree.end();
