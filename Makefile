@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test test-fast demo bench clean
+.PHONY: deps build run test demo bench clean
 
 deps:
 	./scripts/install-deps
@@ -19,8 +19,10 @@ run: build
 	./scripts/run-demo --program-only
 
 # Unit, integration and GUI suites, then unit and integration again under ASan and UBSan.
+# GUI tests run one at a time: each starts its own web engine processes.
 test: build
-	cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
+	cd $(BUILD) && xvfb-run -a ctest --output-on-failure -L gui
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DORNAVEL_SANITIZE=ON -DORNAVEL_GUI=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
