@@ -28,7 +28,7 @@ const SampleModule kModules[] = {
 
 // Pictures of an earlier decoration (removed by the next publish) and the seller's own photos.
 const char* const kPictures[] = {
-    "ornamainbanner.jpg", "ornamainhot.jpg", "ornaleftservice.gif", "ornaclass新品.jpg",
+    "ornamainsale.jpg", "ornamainhot.jpg", "ornaleftqq.gif", "ornaclass新品.jpg",
     "连衣裙实拍1.jpg", "连衣裙实拍2.jpg", "店铺logo.png",
 };
 

@@ -31,6 +31,22 @@ std::size_t CountOccurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The start of a text on one line, without a UTF-8 sequence cut in half.
+std::string Excerpt(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) bytes = text.size();
+    std::string line;
+    for (char c : text.substr(0, bytes)) line += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
+    if (bytes == text.size()) return line;
+    std::size_t lead = line.size();
+    while (lead > 0 && (static_cast<unsigned char>(line[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead > 0) {
+        const unsigned char first = static_cast<unsigned char>(line[lead - 1]);
+        const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        if (line.size() - (lead - 1) < length) line.resize(lead - 1);
+    }
+    return line + "...";
+}
+
 void DescribeModule(const Shop& shop, const ShopModule& module, std::ostream& out) {
     std::string place = std::string(SectionName(module.section)) + "/" + module.region;
     place.resize(std::max<std::size_t>(place.size(), 10), ' ');
@@ -48,6 +64,7 @@ void DescribeModule(const Shop& shop, const ShopModule& module, std::ostream& ou
             out << ": " << module.content.size() << " bytes, " << CountOccurrences(module.content, shop.pictureUrlPrefix)
                 << " picture address(es)";
         if (module.content.find('{') != std::string::npos) out << " (with {placeholders})";
+        if (!module.content.empty()) out << "\n" << std::string(14, ' ') << Excerpt(module.content, 100);
     }
     out << "\n";
 }
