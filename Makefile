@@ -16,7 +16,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
-	./scripts/run-demo --program-only
+	BUILD=$(BUILD) ./scripts/run-demo
 
 # Unit, integration and GUI suites, then unit and integration again under ASan and UBSan.
 # GUI tests run one at a time: each starts its own web engine processes.
@@ -28,7 +28,7 @@ test: build
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
 
 demo: build
-	./scripts/run-demo
+	BUILD=$(BUILD) ./scripts/run-demo
 
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done
