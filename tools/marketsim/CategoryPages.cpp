@@ -1,5 +1,6 @@
 // Product-list pages and the sub-commands that put products into categories.
 #include "marketsim/CategoryPages.h"
+#include "marketsim/PageText.h"
 
 #include <fstream>
 #include <iterator>
@@ -10,20 +11,6 @@
 namespace marketsim {
 namespace {
 
-std::string HtmlEscaped(const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
 
 // Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte) and its code point.
 std::size_t Utf8Sequence(const std::string& text, std::size_t i, unsigned long& codePoint) {
@@ -78,7 +65,7 @@ std::string CategoryNamesOf(const Shop& shop, const ShopProduct& product) {
         for (const auto& category : shop.categories) {
             if (category.id != id) continue;
             if (!names.empty()) names += ", ";
-            names += HtmlEscaped(category.name);
+            names += HtmlEscape(category.name);
         }
     }
     return names;
@@ -121,7 +108,7 @@ std::string ProductListPageHtml(const Shop& shop, int page, const std::string& c
             "<select name=\"cat\" id=\"J_CatSelect\">\n"
             "<option value=\"-1\">所有宝贝</option>\n<option value=\"0\">未分类宝贝</option>\n";
     for (const auto& category : shop.categories)
-        html << "<option value=\"" << category.id << "\">" << HtmlEscaped(category.name) << "</option>\n";
+        html << "<option value=\"" << category.id << "\">" << HtmlEscape(category.name) << "</option>\n";
     html << "</select>\n<input type=\"hidden\" name=\"_tb_token_\" value=\"" << shop.formToken << "\" />\n</form>\n"
             "<table>\n<thead><tr><th class=\"check\"></th><th>图片</th><th>宝贝名称</th><th>所属分类</th></tr></thead>\n"
             "<tbody class=\"J_ProductList\">\n";
@@ -136,7 +123,7 @@ std::string ProductListPageHtml(const Shop& shop, int page, const std::string& c
              << "<td class=\"check\"><input type=\"checkbox\" name=\"productID\" value=\"" << product.id << "\" /></td>\n"
              << "<td class=\"pic\"><img src=\"http://img.marketsim.test/bao/" << product.id << "_sum.jpg\" /></td>\n"
              << "<td class=\"title\"><a href=\"http://item.marketsim.test/item.htm?id=" << product.id
-             << "\" target=\"_blank\">" << HtmlEscaped(product.title) << "</a></td>\n"
+             << "\" target=\"_blank\">" << HtmlEscape(product.title) << "</a></td>\n"
              << "<td class=\"cats\">" << CategoryNamesOf(shop, product) << "</td>\n</tr>\n";
     }
     html << "</tbody>\n</table>\n<div class=\"pagination\">第" << page << "页</div>\n</body>\n</html>\n";

@@ -13,19 +13,6 @@ namespace {
 const char* const kSectionKeys[] = {"hd-simple", "bd-simple", "ft-simple"};
 const ShopSection kSections[] = {ShopSection::Head, ShopSection::Body, ShopSection::Foot};
 
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 const char* ModuleTitle(const std::string& prototypeId) {
     if (prototypeId == "2") return "店铺招牌";

@@ -22,19 +22,6 @@ std::string CookieDomain(const std::string& host) {
     return host.substr(dot);
 }
 
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 HttpResponse NoStore(HttpResponse response) {
     response.AddHeader("Cache-Control", "no-store, no-cache");

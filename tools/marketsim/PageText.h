@@ -9,5 +9,7 @@ namespace marketsim {
 std::string Gbk(const std::string& utf8);
 // Page bytes (as a client posts them) as UTF-8.
 std::string Utf8FromGbk(const std::string& gbk);
+// Text for an HTML element or a quoted attribute (either quote).
+std::string HtmlEscape(const std::string& text);
 
 }  // namespace marketsim

@@ -10,20 +10,6 @@
 namespace marketsim {
 namespace {
 
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\'': out += "&#39;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 HttpResponse Page(const std::string& utf8Html) { return HttpResponse::Text(Gbk(utf8Html)); }
 
