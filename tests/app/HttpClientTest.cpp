@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "GzipTool.h"
-#include "HttpClient.h"  // the library's client, for the shared cookie store
 #include "http/HttpClient.h"
+#include "HttpClient.h"  // the library's client, for the shared cookie store
 #include "marketsim/Server.h"
 #include "platform/net.h"
+#include "SimulatorSuite.h"
 
 namespace {
 
@@ -49,41 +50,14 @@ HttpResponse Raw(const std::string& body, const std::string& contentEncoding = "
     return response;
 }
 
-class CHttpClientTest : public ::testing::Test {
+class CHttpClientTest : public ornavel_test::SimulatorSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_server = new marketsim::Server();
-        ASSERT_TRUE(s_server->Start());
-        marketsim::PointProxyAt(*s_server);
-        // A silent server must fail a request within seconds, not a minute.
-        plat::net::SetTimeouts(2, 2);
-    }
-    static void TearDownTestSuite() {
-        plat::net::SetTimeouts(60, 60);
-        delete s_server;
-        s_server = nullptr;
-    }
-    void SetUp() override {
-        server().ClearRequests();
-        server().ClearFaults();
-        plat::net::cookies::Clear();
-    }
-
-    static marketsim::Server& server() { return *s_server; }
     void Serve(const std::string& path, marketsim::Server::Handler handler) {
         server().Route(kHost, path, std::move(handler));
     }
-    HttpRequest LastRequest() {
-        const auto requests = server().Requests();
-        EXPECT_FALSE(requests.empty());
-        return requests.empty() ? HttpRequest() : requests.back();
-    }
 
-    static marketsim::Server* s_server;
     CHttpClient client{kAgent};
 };
-
-marketsim::Server* CHttpClientTest::s_server = nullptr;
 
 TEST_F(CHttpClientTest, SendsItsHeadersOnceInFixedOrder) {
     Serve("/form", [](const HttpRequest&) { return HttpResponse::Text("ok"); });

@@ -17,10 +17,11 @@
 
 #include "HttpClient.h"
 #include "InternetSession.h"
-#include "TraceCapture.h"
 #include "marketsim/Server.h"
 #include "platform/net.h"
 #include "platform/text.h"
+#include "SimulatorSuite.h"
+#include "TraceCapture.h"
 
 extern char** environ;
 
@@ -40,40 +41,14 @@ std::u16string Url(const std::string& path) {
     return url;
 }
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public ornavel_test::SimulatorSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_server = new marketsim::Server();
-        ASSERT_TRUE(s_server->Start());
-        marketsim::PointProxyAt(*s_server);
-        plat::net::SetTimeouts(2, 2);
-    }
-    static void TearDownTestSuite() {
-        plat::net::SetTimeouts(60, 60);
-        delete s_server;
-        s_server = nullptr;
-    }
-    void SetUp() override {
-        server().ClearRequests();
-        server().ClearFaults();
-        plat::net::cookies::Clear();
-    }
-
-    static marketsim::Server& server() { return *s_server; }
     void Serve(const std::string& path, marketsim::Server::Handler handler) {
         server().Route(kHost, path, std::move(handler));
     }
-    HttpRequest LastRequest() {
-        const auto requests = server().Requests();
-        EXPECT_FALSE(requests.empty());
-        return requests.empty() ? HttpRequest() : requests.back();
-    }
 
-    static marketsim::Server* s_server;
     ornavel_test::TraceCapture trace;
 };
-
-marketsim::Server* HttpClientTest::s_server = nullptr;
 
 TEST_F(HttpClientTest, PostBodyValuesAreFormEncodedUnlessMarkup) {
     Serve("/save", [](const HttpRequest&) { return HttpResponse::Text("saved"); });
