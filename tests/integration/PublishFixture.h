@@ -98,12 +98,7 @@ protected:
 
     void AddModule(marketsim::ShopSection section, const std::string& region, const std::string& prototypeId,
                    const std::string& id, const std::string& content = std::string()) {
-        marketsim::ShopModule module;
-        module.section = section;
-        module.region = region;
-        module.prototypeId = prototypeId;
-        module.id = id;
-        module.content = content;
+        const marketsim::ShopModule module = marketsim::MakeModule(section, region, prototypeId, id, content);
         m_shop.AddModule(module);
     }
 

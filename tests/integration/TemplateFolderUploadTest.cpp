@@ -35,12 +35,7 @@ std::u16string Wide(const std::string& ansi) { return plat::text::AnsiToUtf16(an
 
 ShopModule Module(ShopSection section, const std::string& region, const std::string& prototypeId,
                   const std::string& content) {
-    ShopModule module;
-    module.section = section;
-    module.region = region;
-    module.prototypeId = prototypeId;
-    module.content = content;
-    return module;
+    return marketsim::MakeModule(section, region, prototypeId, std::string(), content);
 }
 
 // A logged-in standard-edition shop on the simulated design service and picture host, and a

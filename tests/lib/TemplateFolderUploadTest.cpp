@@ -73,12 +73,7 @@ protected:
 
     static ShopModule Module(ShopSection section, const std::string& region, const std::string& prototypeId,
                              const std::string& content) {
-        ShopModule module;
-        module.section = section;
-        module.region = region;
-        module.prototypeId = prototypeId;
-        module.content = content;
-        return module;
+        return marketsim::MakeModule(section, region, prototypeId, std::string(), content);
     }
 
     // Adds body modules in layout order; returns their ids.

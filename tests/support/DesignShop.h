@@ -41,12 +41,7 @@ public:
     // Adds a module with a fixed id (so expected request bodies can be written down).
     void Add(marketsim::ShopSection section, const std::string& region, const std::string& prototypeId,
              const std::string& id, const std::string& content = std::string()) {
-        marketsim::ShopModule module;
-        module.section = section;
-        module.region = region;
-        module.prototypeId = prototypeId;
-        module.id = id;
-        module.content = content;
+        const marketsim::ShopModule module = marketsim::MakeModule(section, region, prototypeId, id, content);
         auto lock = shop.Lock();
         shop.AddModule(module);
     }

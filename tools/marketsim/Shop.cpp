@@ -12,6 +12,17 @@ bool Shop::HasSession(const HttpRequest& request) const {
     return loggedIn && !sessionCookieValue.empty() && request.Cookie(sessionCookieName) == sessionCookieValue;
 }
 
+ShopModule MakeModule(ShopSection section, const std::string& region, const std::string& prototypeId,
+                      const std::string& id, const std::string& content) {
+    ShopModule module;
+    module.id = id;
+    module.prototypeId = prototypeId;
+    module.section = section;
+    module.region = region;
+    module.content = content;
+    return module;
+}
+
 ShopModule* Shop::FindModule(const std::string& id) {
     for (auto& module : modules)
         if (module.id == id) return &module;

@@ -32,6 +32,10 @@ struct ShopModule {
     std::string content;         // HTML of a custom content area; "" = no content yet
 };
 
+// A module ready for Shop::AddModule or InsertModule; an empty id gets a new one when added.
+ShopModule MakeModule(ShopSection section, const std::string& region, const std::string& prototypeId,
+                      const std::string& id = std::string(), const std::string& content = std::string());
+
 // The layout element of one section (its id and prototype id on the design page).
 struct ShopLayoutSection {
     std::string id;
