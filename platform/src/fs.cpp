@@ -27,23 +27,24 @@ bool StatPath(const std::string& ansiPath, struct stat& info) {
     return ::stat(ToNative(ansiPath).c_str(), &info) == 0;
 }
 
-unsigned char FoldCase(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+// NTFS lists a folder in the order of its names' UTF-16 code units, each upper-cased; names are
+// compared that way here, not by their code-page bytes (GBK orders Chinese characters otherwise).
+std::u16string ListingKey(const std::string& nativeName) {
+    std::u16string key = plat::text::Utf8ToUtf16(nativeName);
+    for (char16_t& unit : key) unit = plat::text::UpperUnit(unit);
+    return key;
 }
 
-// NTFS keeps names in upper-cased order; comparing with ASCII letters folded to upper case gives
-// the same order for the names the program deals with. Names equal but for case keep a fixed order.
-bool ListedBefore(const Entry& a, const Entry& b) {
-    const std::string& x = a.name;
-    const std::string& y = b.name;
-    size_t common = std::min(x.size(), y.size());
-    for (size_t i = 0; i < common; ++i) {
-        unsigned char cx = FoldCase(static_cast<unsigned char>(x[i]));
-        unsigned char cy = FoldCase(static_cast<unsigned char>(y[i]));
-        if (cx != cy) return cx < cy;
-    }
-    if (x.size() != y.size()) return x.size() < y.size();
-    return x < y;
+struct ListedEntry {
+    std::u16string key;
+    std::string nativeName;
+    Entry entry;
+};
+
+// Names equal but for case keep a fixed order.
+bool ListedBefore(const ListedEntry& a, const ListedEntry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.nativeName < b.nativeName;
 }
 
 unsigned AttributesOf(const std::string& name, const struct stat& info) {
@@ -70,6 +71,7 @@ std::string FromNative(const std::string& nativePath) {
 
 bool ListFolder(const std::string& folder, std::vector<Entry>& entries) {
     entries.clear();
+    std::vector<ListedEntry> listed;
     std::string native = ToNative(folder);
     DIR* dir = ::opendir(native.empty() ? "." : native.c_str());
     if (!dir) return false;
@@ -85,10 +87,12 @@ bool ListFolder(const std::string& folder, std::vector<Entry>& entries) {
         entry.attributes = AttributesOf(nativeName, info);
         entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(info.st_size);
         entry.modified = info.st_mtime;
-        entries.push_back(std::move(entry));
+        listed.push_back(ListedEntry{ListingKey(nativeName), nativeName, std::move(entry)});
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(), ListedBefore);
+    std::sort(listed.begin(), listed.end(), ListedBefore);
+    entries.reserve(listed.size());
+    for (ListedEntry& item : listed) entries.push_back(std::move(item.entry));
     return true;
 }
 

@@ -313,6 +313,15 @@ char16_t LowerUnit(char16_t unit) {
     return lower <= 0xFFFF ? static_cast<char16_t>(lower) : unit;
 }
 
+char16_t UpperUnit(char16_t unit) {
+    if (unit < 0x80) return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
+    if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
+    locale_t locale = UnicodeLocale();
+    if (!locale) return unit;
+    wint_t upper = towupper_l(static_cast<wint_t>(unit), locale);
+    return upper <= 0xFFFF ? static_cast<char16_t>(upper) : unit;
+}
+
 std::u16string LowerUnits(const std::u16string& wide) {
     std::u16string out(wide);
     for (char16_t& unit : out) unit = LowerUnit(unit);

@@ -25,6 +25,16 @@ TEST_F(FsTest, ListsByNameIgnoringCaseAsNtfsDoes) {
     EXPECT_EQ(Names(entries), (std::vector<std::string>{"1", "A", "a0", "b", "B2", "c", "_u"}));
 }
 
+// Chinese names are ordered by their characters (UTF-16), not by their GBK bytes: in GBK 文
+// (CE C4) comes before 中 (D6 D0), in UTF-16 中 (4E2D) before 文 (6587).
+TEST_F(FsTest, ListsChineseNamesInCharacterOrder) {
+    for (const char* name : {"文.jpg", "中.jpg", "z.jpg", "中-B.jpg", "中-a.jpg"}) Write(name, "x");
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ListFolder(m_folder, entries));
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{"z.jpg", "\xD6\xD0-a.jpg", "\xD6\xD0-B.jpg",
+                                                        "\xD6\xD0.jpg", "\xCE\xC4.jpg"}));
+}
+
 TEST_F(FsTest, ListingReportsKindsAttributesSizeAndTime) {
     Write("plain.txt", "12345");
     chmod(Write("locked.txt", "x").c_str(), 0444);

@@ -30,6 +30,8 @@ std::string Utf8ToAnsi(const std::string& utf8);
 // never changes, so positions in the lower-cased copy are positions in the original.
 char16_t LowerUnit(char16_t unit);
 std::u16string LowerUnits(const std::u16string& wide);
+// Upper-cases one UTF-16 code unit on its own (the case folding file names are compared with).
+char16_t UpperUnit(char16_t unit);
 // Lower-cases ASCII letters of a multibyte text only (bytes of multibyte characters unchanged).
 std::string LowerAscii(const std::string& bytes);
 
