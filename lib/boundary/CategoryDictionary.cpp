@@ -36,11 +36,13 @@ std::string KeyBytes(const std::u16string& key) {
     return bytes;
 }
 
+// A stray last byte reads as if zero bytes followed the value: the low byte of one more unit.
 std::u16string TextOfValue(const unsigned char* bytes, size_t size) {
     std::u16string text;
-    text.reserve(size / 2);
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        char16_t unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    text.reserve((size + 1) / 2);
+    for (size_t i = 0; i < size; i += 2) {
+        const unsigned high = i + 1 < size ? bytes[i + 1] : 0;
+        char16_t unit = static_cast<char16_t>(bytes[i] | (high << 8));
         if (unit == 0) break;
         text.push_back(unit);
     }

@@ -81,6 +81,16 @@ TEST_F(DictionaryTest, LooksUpStoredValues) {
     EXPECT_EQ(CategoryDictionary::Lookup(m_handle, u"鞋子"), u"");
 }
 
+TEST_F(DictionaryTest, ValueOfAnOddNumberOfBytesKeepsItsLastByteAsAUnit) {
+    // A stray last byte is read as if the value had been followed by zero bytes: the low byte of
+    // one more code unit.
+    std::filesystem::create_directories(m_folder);
+    ASSERT_TRUE(dictionary_test::BuildDictionaryFileOfBytes(
+        DatabasePath(), {{dictionary_test::Utf16Bytes(u"鞋子"), dictionary_test::Utf16Bytes(u"[鞋,5") + "0"}}));
+    ASSERT_EQ(CategoryDictionary::Open(m_handle), 1);
+    EXPECT_EQ(CategoryDictionary::Lookup(m_handle, u"鞋子"), u"[鞋,50");
+}
+
 TEST_F(DictionaryTest, MissingFolderIsNotCreatedAndLooksUpNothing) {
     EXPECT_FALSE(CategoryDictionary::Refresh());
     EXPECT_EQ(CategoryDictionary::Open(m_handle), 0);
