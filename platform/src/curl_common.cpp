@@ -84,6 +84,9 @@ void ApplyCommonOptions(CURL* handle, const std::string& proxy, bool cookies, ch
     // "Nothing received for the idle time" is libcurl's low-speed check at one byte per second.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, g_idleSeconds.load());
+    // HTTP/1.1 only: callers read raw header lines as written ("Set-Cookie: "), which HTTP/2
+    // would hand over in lower case.
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // Answers reach callers exactly as the server encoded them.
     curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     // Always set the proxy explicitly so libcurl's own environment handling (per scheme, no_proxy)

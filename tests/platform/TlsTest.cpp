@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
 
 #include <chrono>
 #include <thread>
@@ -54,26 +55,44 @@ protected:
         std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 2 -keyout '" +
                            Path("key.pem") + "' -out '" + Path("cert.pem") + "' > /dev/null 2>&1";
         ASSERT_EQ(std::system(make.c_str()), 0);
+    }
+    void TearDown() override {
+        StopServer();
+        for (auto& saved : m_saved)
+            if (saved.second) setenv(saved.first, saved.second->c_str(), 1);
+        Sandbox::TearDown();
+    }
+
+    // Starts the TLS server; its output goes to `output` when given.
+    void StartServer(std::vector<std::string> extra = {}, const std::string& output = std::string()) {
         m_port = FreeLoopbackPort();
-        std::vector<std::string> words = {"openssl", "s_server", "-quiet", "-www", "-accept",
+        std::vector<std::string> words = {"openssl", "s_server", "-www", "-accept",
                                           "127.0.0.1:" + std::to_string(m_port), "-cert", Path("cert.pem"),
                                           "-key", Path("key.pem")};
+        if (output.empty()) words.push_back("-quiet");
+        words.insert(words.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(&word[0]);
         argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawnp(&m_server, "openssl", nullptr, nullptr, argv.data(), environ), 0);
-        for (int i = 0; i < 500 && !Accepts(m_port); ++i)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!output.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawnp(&m_server, "openssl", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        // One successful probe: a server told to accept a number of connections counts it.
+        bool accepting = false;
+        for (int i = 0; i < 500 && !(accepting = Accepts(m_port)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(Accepts(m_port));
+        ASSERT_TRUE(accepting);
     }
-    void TearDown() override {
+    void StopServer() {
         if (m_server > 0) {
             ::kill(m_server, SIGTERM);
             ::waitpid(m_server, nullptr, 0);
         }
-        for (auto& saved : m_saved)
-            if (saved.second) setenv(saved.first, saved.second->c_str(), 1);
-        Sandbox::TearDown();
+        m_server = 0;
     }
 
     pid_t m_server = 0;
@@ -82,6 +101,7 @@ protected:
 };
 
 TEST_F(TlsTest, UntrustedCertificateFailsTheRequest) {
+    StartServer();
     plat::net::Session session("agent");
     ASSERT_EQ(session.Proxy(), "");
     auto connection = session.Connect("127.0.0.1", m_port, true);
@@ -89,6 +109,27 @@ TEST_F(TlsTest, UntrustedCertificateFailsTheRequest) {
     EXPECT_FALSE(request->Send());
     EXPECT_EQ(request->LastError(), plat::net::kErrCertUnknownAuthority) << request->LastErrorText();
     EXPECT_EQ(request->StatusCode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers are read as HTTP/1.1 whatever the server offers: callers look for header lines such as
+// "Set-Cookie: " as written, which HTTP/2 would deliver in lower case.
+TEST_F(TlsTest, OffersOnlyHttp11) {
+    const std::string output = Path("server.txt");
+    // Ending after the readiness probe and the request makes the server write out what it saw.
+    StartServer({"-alpn", "http/1.1", "-naccept", "2"}, output);
+    plat::net::Session session("agent");
+    auto connection = session.Connect("127.0.0.1", m_port, true);
+    auto request = connection->OpenRequest("GET", "/", plat::net::kFlagSecure);
+    EXPECT_FALSE(request->Send());  // the certificate is still not trusted
+    ::waitpid(m_server, nullptr, 0);
+    m_server = 0;
+    const std::string seen = Read(output);
+    ASSERT_NE(seen.find("ALPN protocols advertised by the client: "), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("h2"), std::string::npos) << seen;
 }
 
 }  // namespace
