@@ -43,7 +43,7 @@ bool CUpLoad::PostModuleSave(const std::string& editUri, const std::string& page
 bool CUpLoad::UploadMainPage(const std::string& templateFolder) {
     const std::string mainFolder = plat::fs::Join(templateFolder, "main");
     std::string code;
-    if (!ReadCodeFile(plat::fs::Join(mainFolder, "code.txt"), "\r\n", code)) {
+    if (!ReadCodeFile(PackageFilePath(mainFolder, "code.txt"), "\r\n", code)) {
         std::string otherFile;
         if (!FindCodeFile(templateFolder, "main", otherFile) || !ReadCodeFile(otherFile, "\r\n", code)) {
             Log("main目录下找不到html代码文件");
@@ -91,7 +91,7 @@ bool CUpLoad::UploadMainPage(const std::string& templateFolder) {
 void CUpLoad::UploadLeftArea(const std::string& templateFolder) {
     const std::string leftFolder = plat::fs::Join(templateFolder, "left");
     std::string code;
-    if (!ReadCodeFile(plat::fs::Join(leftFolder, "code.txt"), "", code)) {
+    if (!ReadCodeFile(PackageFilePath(leftFolder, "code.txt"), "", code)) {
         std::string otherFile;
         if (!FindCodeFile(templateFolder, "left", otherFile) || !ReadCodeFile(otherFile, "", code)) return;
     }

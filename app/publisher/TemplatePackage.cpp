@@ -12,6 +12,17 @@ bool IsPictureFile(const std::string& name) {
     return false;
 }
 
+std::string PackageFilePath(const std::string& folder, const std::string& name) {
+    const std::string exact = plat::fs::Join(folder, name);
+    if (plat::fs::Exists(exact)) return exact;
+    std::vector<plat::fs::Entry> entries;
+    if (!plat::fs::ListFolder(folder, entries)) return exact;
+    const std::string wanted = plat::text::LowerAscii(name);
+    for (const plat::fs::Entry& entry : entries)
+        if (!entry.isFolder && plat::text::LowerAscii(entry.name) == wanted) return plat::fs::Join(folder, entry.name);
+    return exact;
+}
+
 bool FindShopSignFile(const std::string& packageFolder, std::string& path) {
     const std::string head = plat::fs::Join(packageFolder, "head");
     std::vector<plat::fs::Entry> entries;

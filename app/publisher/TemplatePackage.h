@@ -11,6 +11,10 @@
 // substring test, so "photo.jpg.bak" counts.
 bool IsPictureFile(const std::string& name);
 
+// Full path of `name` in `folder`. Packages are made where file names ignore case: when the exact
+// name is missing, an entry whose name differs from it only in the case of ASCII letters serves.
+std::string PackageFilePath(const std::string& folder, const std::string& name);
+
 // Full path of the first file (not folder) that the listing of package/head returns.
 bool FindShopSignFile(const std::string& packageFolder, std::string& path);
 

@@ -1,7 +1,6 @@
 // Theme colour and publish.
 #include "publisher/ThemeAndPublish.h"
 
-#include "platform/fs.h"
 #include "publisher/Endpoints.h"
 #include "publisher/TemplatePackage.h"
 #include "publisher/TextHelpers.h"
@@ -20,7 +19,7 @@ void CUpLoad::SetThemeColour(const std::string& templateFolder) {
     const std::string designHost = app_endpoints::DesignHost();
     m_http.SetHeaders(("http://" + designHost + "/shop/sup/super_theme.htm").c_str(), nullptr, nullptr);
     std::string themeId;
-    if (!ReadFirstLine(plat::fs::Join(templateFolder, "colorid.txt"), themeId)) return;
+    if (!ReadFirstLine(PackageFilePath(templateFolder, "colorid.txt"), themeId)) return;
     std::string answer;
     m_http.Request("GET", ThemeRequestAddress(designHost, themeId, m_strToken).c_str(), nullptr, answer, true);
 }

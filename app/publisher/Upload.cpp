@@ -54,7 +54,7 @@ int CUpLoad::UploadTemplate(const std::string& templateFolder, bool mainPage, bo
         }
 
         if (shopSign) {
-            std::string signFile = plat::fs::Join(plat::fs::Join(templateFolder, "head"), "head.gif");
+            std::string signFile = PackageFilePath(plat::fs::Join(templateFolder, "head"), "head.gif");
             if (!plat::fs::IsFile(signFile) && !FindShopSignFile(templateFolder, signFile)) {
                 plat::dialogs::MessageBox("没有发现店招文件", "错误");
                 return 0;

@@ -280,6 +280,28 @@ TEST_F(PublishWorkflow, AnyFileOfTheHeadFolderServesWhenHeadGifIsMissing) {
     EXPECT_EQ(m_shop.shopSign.contentType, "image/gif");
 }
 
+TEST_F(PublishWorkflow, PackageFilesOpenedByNameAreFoundWhateverTheCaseOfTheirNames) {
+    // Packages are made on systems whose file names ignore case: CODE.TXT is the code file (the
+    // fallback would not take it, it wants ".txt"), COLORID.TXT the theme and HEAD.GIF the shop
+    // sign even though another head file is listed before it.
+    GiveShopModules(0);
+    MakePicture("tpl/head/a.png", "green");
+    MakePicture("tpl/head/HEAD.GIF", "blue", "40x15");
+    WriteFile("tpl/main/CODE.TXT", "<p>main</p>");
+    WriteFile("tpl/left/Code.TXT", "<p>left</p>");
+    WriteFile("tpl/COLORID.TXT", "9\r\n");
+
+    ASSERT_EQ(Publish(true, false, true, true), 1);
+    EXPECT_EQ(LogLinesWritten(), (std::vector<std::string>{"正在上传 " + Package() + "/head/HEAD.GIF",
+                                                            "正在删除所有主页面图片", "正在修改主页面",
+                                                            "正在更新左侧自定义区...", "完成左侧自定义区。"}));
+    auto lock = m_shop.Lock();
+    EXPECT_TRUE(m_shop.shopSign.bytes == ScratchFolder::Read(Package() + "/head/HEAD.GIF"));
+    EXPECT_EQ(m_shop.FindModule("201")->content, "<p>main</p>  ");
+    EXPECT_EQ(m_shop.FindModule("203")->content, "<p>left</p>");
+    EXPECT_EQ(m_shop.themeId, "9");
+}
+
 TEST_F(PublishWorkflow, OldEditorOfferIsDeclinedBeforeTheDesignPageIsRead) {
     GiveShopModules(0);
     WriteFullPackage();
