@@ -111,10 +111,6 @@ TEST_F(TlsTest, UntrustedCertificateFailsTheRequest) {
     EXPECT_EQ(request->StatusCode(), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // Answers are read as HTTP/1.1 whatever the server offers: callers look for header lines such as
 // "Set-Cookie: " as written, which HTTP/2 would deliver in lower case.
 TEST_F(TlsTest, OffersOnlyHttp11) {
@@ -125,8 +121,13 @@ TEST_F(TlsTest, OffersOnlyHttp11) {
     auto connection = session.Connect("127.0.0.1", m_port, true);
     auto request = connection->OpenRequest("GET", "/", plat::net::kFlagSecure);
     EXPECT_FALSE(request->Send());  // the certificate is still not trusted
-    ::waitpid(m_server, nullptr, 0);
-    m_server = 0;
+    for (int i = 0; i < 250 && m_server > 0; ++i) {
+        if (::waitpid(m_server, nullptr, WNOHANG) == m_server)
+            m_server = 0;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    StopServer();  // only if it did not end by itself
     const std::string seen = Read(output);
     ASSERT_NE(seen.find("ALPN protocols advertised by the client: "), std::string::npos) << seen;
     EXPECT_EQ(seen.find("h2"), std::string::npos) << seen;
