@@ -36,6 +36,7 @@ int Tessamo::CategorizeItems() {
 
     std::vector<std::u16string> categoryIds;
     std::vector<std::u16string> categoryNames;
+    std::vector<std::u16string> previousProductIds;
     int result = 0;
     for (int index = 0;; ++index) {
         std::u16string html;
@@ -51,6 +52,13 @@ int Tessamo::CategorizeItems() {
             if (index > 0) result = 1;
             break;
         }
+        // A list that answers every page number past its end with its last page would otherwise
+        // keep the run going for ever.
+        if (productIds == previousProductIds) {
+            result = 1;
+            break;
+        }
+        previousProductIds = productIds;
         // The categories are the same on every page: read them from the first page that has them.
         if (categoryIds.empty()) ParseCategoryOptions(html, categoryIds, categoryNames);
 

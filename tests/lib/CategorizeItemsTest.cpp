@@ -284,6 +284,28 @@ TEST_F(CategorizeItemsTest, EmptySecondPageEndsTheRunAfterOneProgressMessage) {
     EXPECT_EQ(m_progress, 1);
 }
 
+TEST_F(CategorizeItemsTest, ListRepeatingItsLastPageEndsTheRun) {
+    const auto categories = AddCategories({"鞋子"});
+    for (int i = 0; i < 50; ++i) m_shop.AddProduct(std::to_string(i + 1), "鞋子" + std::to_string(i));
+    // Every page number past the end answers with the last page, as some lists do.
+    Intercept([this](const marketsim::HttpRequest& request, marketsim::HttpResponse& response) {
+        const std::string page = request.QueryParam("page");
+        if (page.empty() || page == "1") return false;
+        std::string html;
+        {
+            auto lock = m_shop.Lock();
+            html = marketsim::ProductListPageHtml(m_shop, 2);
+        }
+        response = marketsim::HttpResponse::Text(marketsim::Gbk(html));
+        return true;
+    });
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(PagesRequested(), (std::vector<std::string>{"1", "2", "3"}));
+    for (const auto& [productId, categoryIds] : CategoriesOfProducts())
+        EXPECT_EQ(categoryIds, std::vector<std::string>{categories[0]}) << "product " << productId;
+    EXPECT_EQ(m_progress, 2);
+}
+
 TEST_F(CategorizeItemsTest, ServerErrorOnPageThreeEndsTheListAfterTwoPages) {
     const auto categories = AddCategories({"鞋子"});
     for (int i = 0; i < 100; ++i) m_shop.AddProduct(std::to_string(i + 1), "鞋子" + std::to_string(i));
