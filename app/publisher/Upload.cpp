@@ -110,7 +110,8 @@ int CUpLoad::UploadTemplate(const std::string& templateFolder, bool mainPage, bo
 void CUpLoad::OpenShopFront() {
     // A number from the clock defeats caches between the marketplace and the user's browser.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const int number = std::rand();
+    // Kept to the 0..32767 that the marketplace has always seen, whatever this C library's range.
+    const int number = std::rand() % 32768;
     auto* address =
         new std::string("http://" + app_endpoints::ShopFrontHost(m_strShopId) + "?t=" + std::to_string(number));
     // The window frees the text it receives; a message that cannot be posted is freed here.
