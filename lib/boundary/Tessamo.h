@@ -1,5 +1,6 @@
 // The library object behind TessamoIf.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ public:
     std::u16string m_token;
     std::u16string m_auxText;
     Db* m_dictionary = nullptr;
-    WindowHandle m_notifyWindow = nullptr;
+    // Set on the UI thread, read by the publish worker after each product-list page.
+    std::atomic<WindowHandle> m_notifyWindow{nullptr};
     std::u16string m_designUrl;
     std::u16string m_lastUploadUrl;
     int32_t m_lastUploadState = 0;

@@ -26,7 +26,7 @@ TEST(TessamoObjectTest, EveryObjectIsNewButTheSessionIsShared) {
     EXPECT_TRUE(second->m_token.empty());
     EXPECT_TRUE(second->m_shopId.empty());
     EXPECT_EQ(nullptr, second->m_dictionary);
-    EXPECT_EQ(nullptr, second->m_notifyWindow);
+    EXPECT_EQ(nullptr, second->m_notifyWindow.load());
 
     FreeTaobaoIf(second);
     FreeTaobaoIf(first);
