@@ -89,10 +89,11 @@ TEST_F(SamplePublish, EveryAreaOfTheSampleTemplateReachesTheSampleShop) {
         EXPECT_FALSE(HasPicture(Utf8(earlier))) << earlier;
     EXPECT_TRUE(HasPicture(Utf8("店铺logo.png")));
 
-    // The hand-made categories are replaced by the package's, each with its picture.
+    // The hand-made categories are replaced by the package's, each with its picture; sub-categories
+    // come in the folder's listing order (by UTF-16 code unit: 夹 before 衬, 围 before 帽).
     std::vector<std::string> expected;
-    for (const char* name : {"女装", "  女装-T恤", "  女装-半身裙", "  女装-连衣裙", "男装", "  男装-衬衫", "  男装-夹克",
-                             "鞋靴", "  鞋靴-凉鞋", "  鞋靴-运动鞋", "配饰", "  配饰-帽子", "  配饰-围巾"}) {
+    for (const char* name : {"女装", "  女装-T恤", "  女装-半身裙", "  女装-连衣裙", "男装", "  男装-夹克", "  男装-衬衫",
+                             "鞋靴", "  鞋靴-凉鞋", "  鞋靴-运动鞋", "配饰", "  配饰-围巾", "  配饰-帽子"}) {
         const std::string utf8 = Utf8(name);
         const std::string title = utf8.substr(utf8.find_first_not_of(' '));
         expected.push_back(utf8 + "<" + PictureUrl("ornaclass" + title + ".jpg"));
