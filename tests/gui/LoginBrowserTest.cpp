@@ -151,7 +151,7 @@ TEST_F(LoginBrowserTest, QuickLoginLandingOnThePortalIsALogin) {
     EXPECT_EQ(login.DocumentUrl(), u"http://www.taobao.com/?quicklogin=true");
     EXPECT_FALSE(login.HasWindow());
     const std::string header = plat::net::cookies::HeaderFor(Http("wangpu.taobao.com", "/"));
-    EXPECT_NE(header.find(shop.sessionCookieName + "=" + shop.sessionCookieValue), std::string::npos)
+    EXPECT_NE(header.find(shop.SessionCookie()), std::string::npos)
         << header;
 }
 

@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(m_server.Start());
         marketsim::PointProxyAt(m_server);
         plat::net::cookies::Clear();
-        plat::net::cookies::Add(kDesignHost, m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue +
+        plat::net::cookies::Add(kDesignHost, m_shop.SessionCookie() +
                                                  "; domain=.taobao.com; path=/");
         m_library = GetTaobaoIf();
         ASSERT_NE(m_library, nullptr);

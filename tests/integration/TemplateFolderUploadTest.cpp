@@ -62,7 +62,7 @@ protected:
         marketsim::InstallDesignPages(m_server, m_shop);
         marketsim::InstallPictureUploadPages(m_server, m_shop);
         plat::net::cookies::Clear();
-        plat::net::cookies::Add("wangpu.taobao.com", m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue +
+        plat::net::cookies::Add("wangpu.taobao.com", m_shop.SessionCookie() +
                                                          "; domain=.taobao.com; path=/");
 
         ASSERT_FALSE(m_files.MakePicture("tpl/main/top.jpg", "red", "12x3").empty());

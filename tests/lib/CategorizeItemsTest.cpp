@@ -42,7 +42,7 @@ protected:
 
         m_shop.loggedIn = true;
         plat::net::cookies::Clear();
-        plat::net::cookies::Add(kCategoryHost, m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue +
+        plat::net::cookies::Add(kCategoryHost, m_shop.SessionCookie() +
                                                    "; Domain=.taobao.com; Path=/");
 
         m_library = static_cast<Tessamo*>(GetTaobaoIf());
@@ -238,7 +238,7 @@ TEST_F(CategorizeItemsTest, RefusedPendingAssignmentEndsThatPagesPendingOnly) {
 TEST_F(CategorizeItemsTest, UnreadableFirstPageFails) {
     AddCategories({"鞋子"});
     AddProducts({{"1", "鞋子"}});
-    const std::string cookie = m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue + "; Domain=.taobao.com; Path=/";
+    const std::string cookie = m_shop.SessionCookie() + "; Domain=.taobao.com; Path=/";
     struct Case {
         const char* why;
         std::function<void()> arrange;

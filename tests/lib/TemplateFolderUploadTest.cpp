@@ -60,7 +60,7 @@ protected:
         marketsim::InstallDesignPages(m_server, m_shop);
         marketsim::InstallPictureUploadPages(m_server, m_shop);
         plat::net::cookies::Clear();
-        plat::net::cookies::Add("wangpu.taobao.com", m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue +
+        plat::net::cookies::Add("wangpu.taobao.com", m_shop.SessionCookie() +
                                                          "; domain=.taobao.com; path=/");
         m_library.m_designUrl = u"http://wangpu.taobao.com/design.htm";
         m_library.m_shopId = Wide(m_shop.shopId);

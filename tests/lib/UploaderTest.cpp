@@ -101,7 +101,7 @@ protected:
         m_shop.loggedIn = true;
         plat::net::cookies::Clear();
         plat::net::cookies::Add(marketsim::kPictureHost,
-                                m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue + "; path=/");
+                                m_shop.SessionCookie() + "; path=/");
 
         char* cwd = getcwd(nullptr, 0);
         m_previousFolder = cwd ? cwd : "/";

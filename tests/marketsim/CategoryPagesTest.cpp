@@ -33,7 +33,7 @@ protected:
         request.path = marketsim::kProductListPath;
         request.query = query;
         request.body = body;
-        if (withSession) request.headers.emplace_back("Cookie", "a=b; " + m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue);
+        if (withSession) request.headers.emplace_back("Cookie", "a=b; " + m_shop.SessionCookie());
         return request;
     }
     HttpResponse Answer(const HttpRequest& request) { return marketsim::AnswerProductListRequest(request, m_shop); }

@@ -34,7 +34,7 @@ protected:
                                    bool withSession = true) {
         marketsim_test::RawClient client(m_server.Port());
         std::string request = method + " http://wangpu.taobao.com" + target + " HTTP/1.1\r\nHost: wangpu.taobao.com\r\n";
-        if (withSession) request += "Cookie: " + m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue + "\r\n";
+        if (withSession) request += "Cookie: " + m_shop.SessionCookie() + "\r\n";
         if (method == "POST")
             request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
         EXPECT_TRUE(client.Send(request + "Connection: close\r\n\r\n" + body));

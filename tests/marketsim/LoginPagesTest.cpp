@@ -36,7 +36,7 @@ protected:
     }
 
     std::string SessionSetCookie() const {
-        return shop.sessionCookieName + "=" + shop.sessionCookieValue +
+        return shop.SessionCookie() +
                "; Domain=.taobao.com; Path=/; HttpOnly";
     }
 
@@ -113,7 +113,7 @@ TEST_F(LoginPagesTest, AccountPageNeedsTheSession) {
     EXPECT_EQ(Exchange("GET", kAccount).Header("Location"), kLogin);
     EXPECT_EQ(Exchange("GET", kAccount, "", "cookie2=stale").Header("Location"), kLogin);
     const RawAnswer page =
-        Exchange("GET", kAccount, "", shop.sessionCookieName + "=" + shop.sessionCookieValue);
+        Exchange("GET", kAccount, "", shop.SessionCookie());
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("<title>"), std::string::npos);
 }

@@ -70,7 +70,7 @@ protected:
         marketsim_test::RawClient client(m_server.Port());
         std::string request = std::string("POST http://") + marketsim::kPictureHost + path +
                               "?_input_charset=utf-8&isPublic=false&d=1 HTTP/1.1\r\nHost: " + marketsim::kPictureHost + "\r\n";
-        if (withSession) request += "Cookie: " + m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue + "\r\n";
+        if (withSession) request += "Cookie: " + m_shop.SessionCookie() + "\r\n";
         request += "Content-Type: " + contentType + "\r\nContent-Length: " + std::to_string(body.size()) +
                    "\r\nConnection: close\r\n\r\n";
         EXPECT_TRUE(client.Send(request + body));

@@ -42,7 +42,7 @@ protected:
     marketsim_test::RawAnswer Send(const Post& post, bool withSession) {
         marketsim_test::RawClient client(m_server.Port());
         std::string request = post.method + " http://" + post.host + post.target + " HTTP/1.1\r\nHost: " + post.host + "\r\n";
-        if (withSession) request += "Cookie: " + m_shop.sessionCookieName + "=" + m_shop.sessionCookieValue + "\r\n";
+        if (withSession) request += "Cookie: " + m_shop.SessionCookie() + "\r\n";
         if (!post.contentType.empty()) request += "Content-Type: " + post.contentType + "\r\n";
         request += "Content-Length: " + std::to_string(post.body.size()) + "\r\nConnection: close\r\n\r\n" + post.body;
         EXPECT_TRUE(client.Send(request));

@@ -107,7 +107,7 @@ TEST(ShopTest, RemovingACategoryTakesItsChildrenOffEveryProduct) {
 TEST(ShopTest, ASessionNeedsTheLoginAndTheCookie) {
     Shop shop;
     HttpRequest withCookie;
-    withCookie.headers = {{"Cookie", "x=1; " + shop.sessionCookieName + "=" + shop.sessionCookieValue}};
+    withCookie.headers = {{"Cookie", "x=1; " + shop.SessionCookie()}};
     HttpRequest otherValue;
     otherValue.headers = {{"Cookie", shop.sessionCookieName + "=stale"}};
 

@@ -27,7 +27,7 @@ public:
         started = server.Start();
         marketsim::PointProxyAt(server);
         plat::net::cookies::Clear();
-        plat::net::cookies::Add(hosts.design, shop.sessionCookieName + "=" + shop.sessionCookieValue + "; Path=/");
+        plat::net::cookies::Add(hosts.design, shop.SessionCookie() + "; Path=/");
     }
     ~DesignShop() {
         server.Stop();

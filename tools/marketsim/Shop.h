@@ -78,6 +78,8 @@ struct Shop {
     std::string sessionCookieName = "cookie2";
     std::string sessionCookieValue = "5f3a9c0e7b2d4186a1c9e0f2b7d35a61";
     bool loggedIn = false;
+    // "name=value" of the session cookie, as a client sends it.
+    std::string SessionCookie() const { return sessionCookieName + "=" + sessionCookieValue; }
     // The form token (`_tb_token_`) that design pages carry and every form post must send back.
     std::string formToken = "e8b3f1a05c7d2";
 
