@@ -116,6 +116,10 @@ bool CreateFolder(const std::string& path) {
     return errno == EEXIST && IsFolder(path);
 }
 
+bool CreateNewFolder(const std::string& path) {
+    return ::mkdir(ToNative(path).c_str(), 0777) == 0;
+}
+
 bool CreateFolders(const std::string& path) {
     std::error_code error;
     stdfs::create_directories(NativePath(path), error);
@@ -124,6 +128,24 @@ bool CreateFolders(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return ::unlink(ToNative(path).c_str()) == 0;
+}
+
+Kind KindOf(const std::string& path) {
+    struct stat info;
+    if (::lstat(ToNative(path).c_str(), &info) != 0) return Kind::Missing;
+    if (S_ISREG(info.st_mode)) return Kind::File;
+    if (S_ISDIR(info.st_mode)) return Kind::Folder;
+    if (S_ISLNK(info.st_mode)) return Kind::Link;
+    return Kind::Other;
+}
+
+bool ReadLink(const std::string& path, std::string& target) {
+    target.clear();
+    std::error_code error;
+    const stdfs::path stored = stdfs::read_symlink(NativePath(path), error);
+    if (error) return false;
+    target = FromNative(stored.string());
+    return true;
 }
 
 bool RemoveTree(const std::string& path) {

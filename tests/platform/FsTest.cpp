@@ -106,6 +106,42 @@ TEST_F(FsTest, FoldersAndFiles) {
     EXPECT_FALSE(Exists(Path("a")));
 }
 
+TEST_F(FsTest, NewFolderOnlyWhereNothingWas) {
+    EXPECT_TRUE(CreateNewFolder(Path("fresh")));
+    EXPECT_FALSE(CreateNewFolder(Path("fresh")));   // a second caller does not get it
+    Write("file", "x");
+    EXPECT_FALSE(CreateNewFolder(Path("file")));
+    EXPECT_FALSE(CreateNewFolder(Path("missing/parent")));
+    EXPECT_TRUE(IsFolder(Path("fresh")));
+}
+
+TEST_F(FsTest, KindsAndLinksAreSeenWithoutFollowingLinks) {
+    Write("file", "x");
+    std::filesystem::create_directory(Path("folder"));
+    std::filesystem::create_directory_symlink("folder", Path("to-folder"));
+    std::filesystem::create_symlink("/no/such/target", Path("dangling"));
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    // A link named in GBK (中) pointing at a GBK name (文): both arrive as GBK.
+    std::filesystem::create_symlink("../文", Path("中"));
+
+    EXPECT_EQ(KindOf(Path("file")), Kind::File);
+    EXPECT_EQ(KindOf(Path("folder")), Kind::Folder);
+    EXPECT_EQ(KindOf(Path("to-folder")), Kind::Link);
+    EXPECT_EQ(KindOf(Path("dangling")), Kind::Link);
+    EXPECT_EQ(KindOf(Path("fifo")), Kind::Other);
+    EXPECT_EQ(KindOf(Path("absent")), Kind::Missing);
+
+    std::string target = "stale";
+    EXPECT_TRUE(ReadLink(Path("to-folder"), target));
+    EXPECT_EQ(target, "folder");
+    EXPECT_TRUE(ReadLink(Path("dangling"), target));
+    EXPECT_EQ(target, "/no/such/target");
+    EXPECT_TRUE(ReadLink(Path("\xD6\xD0"), target));
+    EXPECT_EQ(target, "../\xCE\xC4");
+    EXPECT_FALSE(ReadLink(Path("file"), target));
+    EXPECT_EQ(target, "");
+}
+
 TEST(FsPaths, JoinFileNameAndFolder) {
     EXPECT_EQ(Join("/t", "x"), "/t/x");
     EXPECT_EQ(Join("/t/", "x"), "/t/x");

@@ -35,9 +35,17 @@ bool IsFolder(const std::string& path);
 bool IsFile(const std::string& path);
 // Creates one folder; true when it exists afterwards.
 bool CreateFolder(const std::string& path);
+// Creates one folder that was not there before; false when something of that name exists already
+// or the folder cannot be made (so a caller knows the folder is its own).
+bool CreateNewFolder(const std::string& path);
 // Creates a folder and its parents.
 bool CreateFolders(const std::string& path);
 bool RemoveFile(const std::string& path);
+// What is at a path, a symbolic link itself rather than what it points to.
+enum class Kind { Missing, File, Folder, Link, Other };
+Kind KindOf(const std::string& path);
+// What a symbolic link points to, as stored in the link; false when the path is no link.
+bool ReadLink(const std::string& path, std::string& target);
 bool RemoveTree(const std::string& path);
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite);
 bool Rename(const std::string& from, const std::string& to);
