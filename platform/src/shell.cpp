@@ -158,4 +158,15 @@ bool MoveFolderContents(const std::string& from, const std::string& to) {
     return all;
 }
 
+bool MoveWhole(const std::string& from, const std::string& to) {
+    if (plat::fs::KindOf(to) != plat::fs::Kind::Missing) return false;
+    if (plat::fs::Rename(from, to)) return true;
+    if (errno != EXDEV) return false;
+    if (!CopyTree(from, to)) {
+        plat::fs::RemoveTree(to);
+        return false;
+    }
+    return plat::fs::RemoveTree(from);
+}
+
 }  // namespace plat::shell

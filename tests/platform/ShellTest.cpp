@@ -113,4 +113,48 @@ TEST_F(ShellTest, MoveFolderContentsMergesFoldersAndReplacesFiles) {
     EXPECT_FALSE(MoveFolderContents(Path("absent"), Path("to")));
 }
 
+// The template folder and the temporary folder may lie on different file systems: a move across
+// them copies, and the result is the whole source or nothing.
+TEST_F(ShellTest, MoveWholeRenamesOrCopiesAcrossFileSystems) {
+    struct Case {
+        const char* why;
+        std::string from;
+    };
+    std::filesystem::create_directories(Path("here/tpl/images"));
+    Write("here/tpl/images/1.jpg", "one");
+    Write("here/tpl/code.txt", "code");
+    Case cases[] = {{"same file system", Path("here/tpl")}, {"another file system", ""}};
+    if (std::filesystem::is_directory("/dev/shm")) {
+        std::string pattern = "/dev/shm/platform-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
+        std::filesystem::create_directories(pattern + "/tpl/images");
+        std::ofstream(pattern + "/tpl/images/1.jpg") << "one";
+        std::ofstream(pattern + "/tpl/code.txt") << "code";
+        cases[1].from = pattern + "/tpl";
+    }
+    int moved = 0;
+    for (const Case& c : cases) {
+        if (c.from.empty()) continue;  // no second file system on this machine
+        const std::string to = Path("moved" + std::to_string(++moved));
+        ASSERT_TRUE(MoveWhole(c.from, to)) << c.why;
+        EXPECT_EQ(Read(to + "/images/1.jpg"), "one") << c.why;
+        EXPECT_EQ(Read(to + "/code.txt"), "code") << c.why;
+        EXPECT_FALSE(std::filesystem::exists(c.from)) << c.why;
+    }
+    if (!cases[1].from.empty()) std::filesystem::remove_all(std::filesystem::path(cases[1].from).parent_path());
+}
+
+TEST_F(ShellTest, MoveWholeNeverMergesIntoWhatIsThere) {
+    std::filesystem::create_directories(Path("from/tpl"));
+    Write("from/tpl/new.txt", "new");
+    std::filesystem::create_directories(Path("to/tpl"));
+    Write("to/tpl/old.txt", "old");
+    EXPECT_FALSE(MoveWhole(Path("from/tpl"), Path("to/tpl")));
+    EXPECT_EQ(Read(Path("to/tpl/old.txt")), "old");
+    EXPECT_FALSE(std::filesystem::exists(Path("to/tpl/new.txt")));
+    EXPECT_EQ(Read(Path("from/tpl/new.txt")), "new");
+    EXPECT_FALSE(MoveWhole(Path("absent"), Path("to/other")));
+    EXPECT_FALSE(std::filesystem::exists(Path("to/other")));
+}
+
 }  // namespace

@@ -18,5 +18,9 @@ std::string ProgramFile();
 std::string ProgramFolder();
 // Moves every entry of `from` into `to` (creating it), replacing entries of the same name.
 bool MoveFolderContents(const std::string& from, const std::string& to);
+// Moves a file or folder to a path where nothing is yet: a rename within one file system, else a
+// copy followed by the removal of the original. A copy that fails is removed again, so `to` is
+// either the whole of `from` or nothing; false then, and when something is at `to` already.
+bool MoveWhole(const std::string& from, const std::string& to);
 
 }  // namespace plat::shell
