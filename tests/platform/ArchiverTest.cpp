@@ -5,6 +5,7 @@
 
 #include "Sandbox.h"
 #include "platform/archiver.h"
+#include "platform/text.h"
 
 using namespace plat;
 using plat::archiver::FindExtractor;
@@ -54,6 +55,32 @@ TEST_F(ArchiverTest, ExtractorFromConfigurationElseBsdtarOnPath) {
 
     chmod(bsdtar.c_str(), 0644);  // not executable: not an extractor
     EXPECT_EQ(FindExtractor(Path("absent.ini")), "");
+}
+
+// A listing of the archive is read from the extractor's output; the extractor must neither wait
+// for input nor write names in any encoding but UTF-8.
+TEST_F(ArchiverTest, OutputIsCollectedInputIsEmptyLocaleIsUtf8) {
+    std::string output = "stale";
+    EXPECT_EQ(archiver::Run("sh", {"-c", "printf '%s|' \"$LC_ALL\"; cat; printf 'x'"}, &output), 0);
+    EXPECT_EQ(output, "C.UTF-8|x");
+    EXPECT_EQ(archiver::Run("sh", {"-c", "echo partial; exit 3"}, &output), 3);
+    EXPECT_EQ(output, "partial\n");
+    EXPECT_EQ(archiver::Run(Path("no-such-program"), {}, &output), -1);
+    EXPECT_EQ(output, "");
+}
+
+TEST_F(ArchiverTest, OutputBeyondTheLimitFailsTheRunWithoutBlockingIt) {
+    std::string output;
+    const std::string bytes = std::to_string(archiver::kMaxOutputBytes + 1);
+    EXPECT_EQ(archiver::Run("head", {"-c", bytes, "/dev/zero"}, &output), -1);
+    EXPECT_LE(output.size(), archiver::kMaxOutputBytes);
+}
+
+TEST_F(ArchiverTest, OnlyBsdtarIsToldTheCodePageOfUnmarkedNames) {
+    EXPECT_EQ(archiver::NameEncodingOptions("/usr/bin/bsdtar"),
+              (std::vector<std::string>{"--options", "zip:hdrcharset=" + plat::text::AnsiCodePage()}));
+    EXPECT_TRUE(archiver::NameEncodingOptions("/usr/bin/tar").empty());
+    EXPECT_TRUE(archiver::NameEncodingOptions("bsdtar-wrapper").empty());
 }
 
 }  // namespace
