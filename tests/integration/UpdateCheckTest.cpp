@@ -115,6 +115,7 @@ TEST_F(UpdateCheck, TheConfiguredManifestAddressIsAsked) {
         return marketsim::HttpResponse::Text("<version>1.0.0.1</version>");
     });
     EXPECT_TRUE(Check());
+    EXPECT_EQ(Opened(), "http://update.ornavel.example/download.html");
     const auto requests = RequestsTo("mirror.example", "/v.xml");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].query, "channel=beta");

@@ -83,7 +83,8 @@ protected:
     std::string Ini() const { return ScratchFolder::Read(IniPath()); }
 
     // What the browser was asked to open; "" when nothing after waitMs (the opener does not wait
-    // for the browser, so this does).
+    // for the browser, so this does; a test that opens something waits here, so the browser is
+    // done before the scratch folder goes).
     std::string Opened(int waitMs = 5000) const {
         const std::string path = m_files.PathOf("opened");
         for (int waited = 0; waited < waitMs && !std::filesystem::exists(path); waited += 10)
