@@ -48,7 +48,8 @@ std::string DownloadAddress(const std::string& manifestDownload) {
     return manifestDownload + separator + std::to_string(static_cast<int>(std::time(nullptr)));
 }
 
-bool CheckForUpdate(const std::string& iniPath) {
+bool CheckForUpdate(const std::string& iniPath, std::string* offeredVersion) {
+    if (offeredVersion) offeredVersion->clear();
     std::string manifest;
     if (!FetchManifest(iniPath, manifest)) return false;
     const std::string newest = GetElementText(manifest, "version");
@@ -56,6 +57,7 @@ bool CheckForUpdate(const std::string& iniPath) {
     std::string installed;
     plat::profile::GetString(iniPath, "common", "version", "1.0.0.0", installed, kVersionCapacity);
     if (!IsOlderVersion(installed, newest)) return false;
+    if (offeredVersion) *offeredVersion = newest;
 
     if (plat::dialogs::MessageBox("发现更新的版本，现在是否更新?", "版本升级", plat::dialogs::Buttons::YesNo) !=
         plat::dialogs::Answer::Yes)

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <future>
+#include <mutex>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -20,7 +23,17 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
+std::atomic<bool> g_unattended{false};
+std::mutex g_observerLock;
+BoxObserver g_observer;
+
+void Observe(const std::string& caption, const std::string& text) {
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    if (g_observer) g_observer(caption, text);
+}
+
 bool HasDisplay() {
+    if (g_unattended) return false;
     if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty()) return false;
     return wxTheApp && wxTheApp->IsGUI();
 }
@@ -52,7 +65,15 @@ Answer ShowDialog(const std::string& text, const std::string& caption, Buttons b
 
 }  // namespace
 
+void SetUnattended() { g_unattended = true; }
+
+void SetBoxObserver(BoxObserver observer) {
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    g_observer = std::move(observer);
+}
+
 Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons) {
+    Observe(caption, text);
     std::string unattended = Environment("ORNAVEL_UNATTENDED");
     if (unattended == "yes" || unattended == "no")
         return Report(text, caption, buttons, unattended == "yes");
