@@ -172,6 +172,7 @@ std::u16string TemplateFolderUpload::UploadTemplatePicture(const std::u16string&
     if (sent == 1 && !m_library.m_lastUploadUrl.empty()) return m_library.m_lastUploadUrl;
 
     std::u16string text = u"上传文件 " + path + u" 出错，错误原因-" + uploader.AnswerMessage() + u".";
-    plat::dialogs::MessageBox(plat::text::Utf16ToAnsi(text), plat::text::Utf16ToAnsi(u"错误"));
+    plat::dialogs::MessageBox(plat::text::Utf16ToAnsi(text), plat::text::Utf16ToAnsi(u"错误"),
+                              plat::dialogs::Buttons::Ok, plat::dialogs::Icon::Error);
     return std::u16string();
 }
