@@ -12,8 +12,10 @@
 #include "platform/fs.h"
 #include "platform/messages.h"
 #include "platform/net.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "publisher/Upload.h"
+#include "shell/StartupFiles.h"
 #include "tessamo.h"
 
 namespace {
@@ -115,7 +117,8 @@ int Finish(const CommandLine& line, const CommandLineLog& log, PublishOutcome& o
 
 int RunPublishCommand(const CommandLine& line,
                       const std::function<std::unique_ptr<ILoginWindow>()>& makeLoginWindow) {
-    std::string folder, error;
+    std::string folder, error, previousProgramFile;
+    PrepareIniFile(plat::shell::ConfigFile(), plat::shell::ProgramFile(), previousProgramFile);
     if (!PackageFolder(line.templateFolder, folder, error)) return CannotStart(error);
     std::FILE* out = line.json ? stderr : stdout;
     CommandLineLog log(out);

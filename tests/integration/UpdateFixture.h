@@ -53,6 +53,26 @@ private:
     std::vector<Saved> m_saved;
 };
 
+// The vendor's template catalogue as the tests serve it.
+inline constexpr char kTplHost[] = "tpl.ornavel.example";
+inline constexpr char kCataloguePath[] = "/tp/tpVersion.xml";
+inline constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"gb2312\"?>";
+
+inline std::string Entry(int number, const std::string& name, const std::string& version,
+                         const std::string& url = "") {
+    const std::string n = std::to_string(number);
+    return "<tp" + n + "><name>" + name + "</name><version>" + version + "</version>" +
+           (url.empty() ? "" : "<url>" + url + "</url>") + "</tp" + n + ">";
+}
+
+inline std::string Catalogue(const std::string& entries) {
+    return kDeclaration + std::string("<tp>") + entries + "</tp>";
+}
+
+inline std::string ArchiveUrl(const std::string& path) {
+    return "http://" + std::string(kTplHost) + path;
+}
+
 class UpdateFixture : public ::testing::Test {
 protected:
     void SetUp() override {

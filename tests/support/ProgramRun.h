@@ -21,12 +21,12 @@ inline std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// Runs ORNAVEL_BIN_DIR/ornavel with `arguments` (UTF-8) in `folder`; `environment` is put before the
-// program as `env` arguments ("-u DISPLAY", "NAME=value").
+// Runs the program (`program`, else ORNAVEL_BIN_DIR/ornavel) with `arguments` (UTF-8) in `folder`;
+// `environment` is put before the program as `env` arguments ("-u DISPLAY", "NAME=value").
 inline ProgramRun RunProgram(const ScratchFolder& folder, const std::vector<std::string>& arguments,
-                             const std::string& environment = std::string()) {
+                             const std::string& environment = std::string(), const std::string& program = std::string()) {
     std::string command = "cd " + ShellQuoted(folder.Path()) + " && env " + environment + " " +
-                          ShellQuoted(std::string(ORNAVEL_BIN_DIR) + "/ornavel");
+                          ShellQuoted(program.empty() ? std::string(ORNAVEL_BIN_DIR) + "/ornavel" : program);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     command += " >" + ShellQuoted(folder.PathOf("out.txt")) + " 2>" + ShellQuoted(folder.PathOf("err.txt"));
     ProgramRun run;
