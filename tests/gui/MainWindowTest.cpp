@@ -15,6 +15,7 @@
 #include <wx/tokenzr.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -291,6 +292,9 @@ TEST_F(MainWindowTest, LoginThenUploadDecoratesTheShopAndOpensItsFront) {
     const std::vector<wxString> lines = LogLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().EndsWith(Utf8(u8" : 模板发布成功"))) << lines.back();
+    // The library's categorisation progress reached the window the login timer gave it.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const wxString& line) { return line.EndsWith(Utf8(u8" : 正在分类...")); }));
     {
         auto lock = m_shop.Lock();
         EXPECT_TRUE(m_shop.published);
