@@ -26,21 +26,20 @@ void CLogRelay::Queue(News news) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_window) return;
-        // One wake-up serves everything queued until the window drains.
-        if (m_queue.empty()) wake = m_window;
+        wake = m_window;
         m_queue.push_back(std::move(news));
     }
-    if (wake) plat::messages::Post(wake, kWakeMessage, 0, 0);
+    plat::messages::Post(wake, kWakeMessage, 0, 0);
 }
 
 void CLogRelay::Drain(IPublishView& view) {
-    std::deque<News> batch;
+    News news;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        batch.swap(m_queue);
+        if (m_queue.empty()) return;
+        news = std::move(m_queue.front());
+        m_queue.pop_front();
     }
-    for (const News& news : batch) {
-        if (news.enableUpload) view.EnableUpload();
-        else view.AddLog(news.line);
-    }
+    if (news.enableUpload) view.EnableUpload();
+    else view.AddLog(news.line);
 }

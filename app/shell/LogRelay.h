@@ -1,7 +1,8 @@
 // Carries what the publish worker tells the window (log lines, Upload enabled again) to the UI
-// thread, in the order told: the worker only queues and posts one wake-up message while the queue
-// was empty; the window's handler of that message drains the queue into the widgets. The worker
-// never touches a widget.
+// thread, in the order told: the worker queues each piece of news and posts one wake-up message
+// for it; the window's handler of each wake-up hands one piece to the widgets. One message per
+// piece keeps the news in order with the other messages the window receives meanwhile (the
+// library's categorisation progress). The worker never touches a widget.
 #pragma once
 #include <deque>
 #include <mutex>
@@ -34,12 +35,13 @@ public:
     void AddLog(const std::string& line) override;
     void EnableUpload();
 
-    // On the UI thread, from the window's kWakeMessage handler: hands the queued news to `view`.
+    // On the UI thread, from the window's kWakeMessage handler: hands the oldest queued piece of
+    // news to `view` (none when the relay was detached meanwhile).
     void Drain(IPublishView& view);
 
 private:
     struct News {
-        bool enableUpload;
+        bool enableUpload = false;
         std::string line;
     };
     void Queue(News news);

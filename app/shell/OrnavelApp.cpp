@@ -1,6 +1,10 @@
 #include "shell/OrnavelApp.h"
 
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
+
+#include <memory>
 
 #include "platform/shell.h"
 #include "shell/Globals.h"
@@ -19,6 +23,10 @@ bool COrnavelApp::OnInit() {
 }
 
 int COrnavelApp::OnRun() {
+    // The template progress window repaints from the download's callbacks before the main window
+    // runs its own loop; that needs a loop to be active.
+    std::unique_ptr<wxEventLoopBase> startLoop(GetTraits()->CreateEventLoop());
+    wxEventLoopActivator activeLoop(startLoop.get());
     StartupSteps steps;
     steps.checkForUpdate = [](const std::string& iniPath) { return CheckForUpdate(iniPath); };
     steps.updateTemplates = [](const std::string& iniPath, const std::string& templateDir) {

@@ -20,6 +20,14 @@ bool CarryTemplatesOver(const std::string& previousProgramFile, const std::strin
     return false;
 }
 
+// Installed, the seller's template folder starts from what the installation ships (the empty
+// template catalogue, so the template update has something to record into).
+void SeedTemplateFolder(const std::string& templateDir) {
+    if (!plat::shell::IsInstalled() || templateDir.empty()) return;
+    if (plat::fs::IsFile(plat::fs::Join(templateDir, "tpVersion.xml"))) return;
+    CopyFolder(plat::fs::Join(plat::shell::ResourceFolder(), "template"), templateDir, true);
+}
+
 }  // namespace
 
 StartupEnd RunStartup(const std::string& configFile, const std::string& programFile,
@@ -27,6 +35,7 @@ StartupEnd RunStartup(const std::string& configFile, const std::string& programF
     std::string previousPath;
     iniPath = PrepareIniFile(configFile, programFile, previousPath);
     if (!previousPath.empty() && !CarryTemplatesOver(previousPath, templateDir)) return StartupEnd::CopyFailed;
+    SeedTemplateFolder(templateDir);
     if (steps.checkForUpdate && steps.checkForUpdate(iniPath)) return StartupEnd::UpdateAccepted;
     if (steps.updateTemplates) steps.updateTemplates(iniPath, templateDir);
     if (steps.runWindow) steps.runWindow();

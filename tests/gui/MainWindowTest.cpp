@@ -15,6 +15,7 @@
 #include <wx/tokenzr.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -215,11 +216,32 @@ TEST_F(MainWindowTest, ChoosingAnotherTemplateTakesTheBrowsersFolder) {
     EXPECT_EQ(m_window->browserOpened, 1);
     EXPECT_EQ(m_window->TemplatePath(), m_files.PathOf("elsewhere/mine"));
 
+    // A folder whose name the program's code page cannot write counts as cancelled.
+    m_window->chosenFolder = wxString::FromUTF8(m_files.PathOf(u8"elsewhere/smile\U0001F600").c_str());
+    Click(IDC_CHOOSE_TEMPLATE);
+    EXPECT_EQ(m_window->browserOpened, 2);
+    EXPECT_EQ(m_window->TemplatePath(), "");
+
     // Cancelled: nothing chosen, and the box keeps showing the entry.
+    m_window->chosenFolder = wxString::FromUTF8(m_files.PathOf("elsewhere/mine").c_str());
+    Click(IDC_CHOOSE_TEMPLATE);
+    ASSERT_EQ(m_window->TemplatePath(), m_files.PathOf("elsewhere/mine"));
     m_window->chosenFolder.clear();
     Click(IDC_CHOOSE_TEMPLATE);
     EXPECT_EQ(m_window->TemplatePath(), "");
     EXPECT_EQ(combo->GetStringSelection(), Utf8(u8"选择其他模板..."));
+}
+
+// No template and the browser cancelled: Upload publishes a folder that names no template, which
+// fails with the publish's own messages, and the window is ready for another try.
+TEST_F(MainWindowTest, UploadWithoutATemplateFailsAndEnablesUploadAgain) {
+    LogInByCookie();
+    OpenWindow();
+    ASSERT_EQ(m_window->TemplatePath(), "");
+    m_window->EnableUpload();
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(PumpUntil([&] { return UploadEnabled(); }, 60000));
+    EXPECT_TRUE(LogLines().back().EndsWith(Utf8(u8" : 模板发布失败"))) << LogLines().back();
 }
 
 TEST_F(MainWindowTest, LogLinesAreStampedAndTheBoxRestartsAfterAThousand) {
@@ -270,6 +292,9 @@ TEST_F(MainWindowTest, LoginThenUploadDecoratesTheShopAndOpensItsFront) {
     const std::vector<wxString> lines = LogLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().EndsWith(Utf8(u8" : 模板发布成功"))) << lines.back();
+    // The library's categorisation progress reached the window the login timer gave it.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const wxString& line) { return line.EndsWith(Utf8(u8" : 正在分类...")); }));
     {
         auto lock = m_shop.Lock();
         EXPECT_TRUE(m_shop.published);

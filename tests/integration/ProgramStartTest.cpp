@@ -16,9 +16,9 @@ struct ProgramRun {
     std::string output;  // standard error and output together
 };
 
-ProgramRun RunProgram() {
+ProgramRun RunProgram(const std::string& program = std::string(ORNAVEL_BIN_DIR) + "/ornavel") {
     ProgramRun run;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + ornavel_test::Quoted(std::string(ORNAVEL_BIN_DIR) + "/ornavel") + " 2>&1";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + ornavel_test::Quoted(program) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -59,6 +59,38 @@ TEST_F(ProgramStartTest, ADeclinedUpdateGoesOnToTheTemplatesThenTheWindow) {
         << run.output;
     const std::string ini = ScratchFolder::Read(m_files.PathOf("config/ornavel.ini"));
     EXPECT_NE(ini.find("installDir=" + std::string(ORNAVEL_BIN_DIR) + "/ornavel"), std::string::npos) << ini;
+}
+
+// Installed (program in <prefix>/bin, libraries in <prefix>/lib, <prefix>/share/ornavel), the
+// program's folder is not the seller's to write: the template folder is made in the user's data
+// folder from what the installation ships, and downloaded templates go there.
+TEST_F(ProgramStartTest, InstalledTheTemplatesGoToTheUsersDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path bin = std::string(ORNAVEL_BIN_DIR);
+    const fs::path prefix = m_files.PathOf("prefix");
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "lib");
+    fs::create_directories(prefix / "share/ornavel/template");
+    fs::copy_file(fs::path(ORNAVEL_FIXTURES) / "../../resources/template/tpVersion.xml",
+                  prefix / "share/ornavel/template/tpVersion.xml");
+    fs::copy_file(bin / "ornavel", prefix / "bin/ornavel");
+    for (const char* library : {"libtessamo.so", "libplatform.so"}) fs::copy_file(bin / library, prefix / "lib" / library);
+    const SavedEnvironment savedData({"XDG_DATA_HOME"});
+    setenv("XDG_DATA_HOME", m_files.PathOf("data").c_str(), 1);
+    setenv("ORNAVEL_UNATTENDED", "no", 1);
+    m_files.Write("pack/tpl/main/code.txt", "code");
+    ASSERT_TRUE(ornavel_test::PackArchive(ornavel_test::ArchiveFormat::TarGz, m_files.PathOf("pack"), "tpl",
+                                          m_files.PathOf("tpl.tar.gz")));
+    marketsim::ServeArchive(m_server, "tpl.example", "/tpl.tar.gz", ScratchFolder::Read(m_files.PathOf("tpl.tar.gz")));
+    marketsim::ServeCatalogue(m_server, "tpl.example", "/tpVersion.xml",
+                              "<tp0><name>tpl</name><version>1.0.0.0</version><url>http://tpl.example/tpl.tar.gz</url></tp0>");
+
+    const ProgramRun run = RunProgram((prefix / "bin/ornavel").string());
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_EQ(ScratchFolder::Read(m_files.PathOf("data/ornavel/template/tpl/main/code.txt")), "code") << run.output;
+    EXPECT_FALSE(fs::exists(prefix / "bin/template"));
+    const std::string ini = ScratchFolder::Read(m_files.PathOf("config/ornavel.ini"));
+    EXPECT_NE(ini.find("installDir=" + (prefix / "bin/ornavel").string()), std::string::npos) << ini;
 }
 
 }  // namespace
