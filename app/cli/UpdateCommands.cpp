@@ -5,6 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "shell/Startup.h"
 #include "shell/StartupFiles.h"
 #include "update/StderrProgress.h"
 #include "update/TemplateUpdate.h"
@@ -23,7 +24,9 @@ std::string PreparedIniFile() {
 int RunUpdateTemplatesCommand() {
     plat::dialogs::SetUnattended();
     CStderrProgress progress;
-    UpdateTemplates(PreparedIniFile(), GetTemplateDir(), progress);
+    const std::string iniPath = PreparedIniFile();
+    SeedTemplateFolder(GetTemplateDir());
+    UpdateTemplates(iniPath, GetTemplateDir(), progress);
     return 0;
 }
 

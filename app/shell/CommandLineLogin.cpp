@@ -6,20 +6,12 @@
 #include <wx/toplevel.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
+#include "shell/StartWithoutWindow.h"
 #include "tessamo.h"
 
 namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
 
 bool AnyWindowShown() {
     for (wxWindow* window : wxTopLevelWindows)
@@ -81,7 +73,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ILoginWindow> MakeCommandLineLoginWindow(int argc, char** argv) {
-    if (!HasDisplay()) return nullptr;
+    if (!DisplayNamed()) return nullptr;
     auto window = std::make_unique<WxLoginWindow>(argc, argv);
     if (!window->Started()) return nullptr;
     return window;

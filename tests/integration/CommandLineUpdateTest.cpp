@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 
 #include "ArchiveTool.h"
@@ -19,20 +20,16 @@ protected:
     void SetUp() override {
         UpdateFixture::SetUp();
         setenv("XDG_DATA_HOME", m_files.MakeFolder("data").c_str(), 1);
-        // <prefix>/bin with the program and its libraries, <prefix>/share/ornavel: an installed program.
-        namespace fs = std::filesystem;
-        const fs::path bin = m_files.MakeFolder("prefix/bin");
-        m_files.MakeFolder("prefix/share/ornavel");
-        for (const fs::directory_entry& entry : fs::directory_iterator(ORNAVEL_BIN_DIR))
-            if (entry.path().filename() == "ornavel" || entry.path().extension() == ".so")
-                fs::copy_file(entry.path(), bin / entry.path().filename());
+        m_program = InstallProgramCopy(m_files);
         m_files.Write("config/ornavel.ini", "[common]\r\ntpUpdateUrl=" + ArchiveUrl(kCataloguePath) + "\r\n");
     }
 
     ProgramRun Run(const std::string& option, const std::string& environment = "") const {
-        return RunProgram(m_files, {option}, "-u DISPLAY " + environment, m_files.PathOf("prefix/bin/ornavel"));
+        return RunProgram(m_files, {option}, "-u DISPLAY " + environment, m_program);
     }
     std::string TemplateFolder() const { return m_files.PathOf("data/ornavel/template"); }
+
+    std::string m_program;
 };
 
 TEST_F(CommandLineUpdate, TemplateUpdateFillsTheUsersTemplateFolder) {
@@ -45,7 +42,7 @@ TEST_F(CommandLineUpdate, TemplateUpdateFillsTheUsersTemplateFolder) {
 
     const ProgramRun run = Run("--update-templates");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ScratchFolder::Read(TemplateFolder() + "/spring/main/code.txt"), "spring code");
+    EXPECT_EQ(ScratchFolder::Read(TemplateFolder() + "/spring/main/code.txt"), "spring code") << run.err;
     EXPECT_NE(ScratchFolder::Read(TemplateFolder() + "/tpVersion.xml").find("spring"), std::string::npos);
     EXPECT_TRUE(TempLeftovers().empty());
     EXPECT_FALSE(std::filesystem::exists(m_files.PathOf("prefix/bin/template"))) << "nothing beside the program";
