@@ -3,14 +3,22 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= 2
 CMAKE_FLAGS ?=
+# Our builds treat warnings as errors; a plain cmake configure leaves them warnings.
+CONFIGURE_FLAGS = -DORNAVEL_WERROR=ON $(CMAKE_FLAGS)
 
-.PHONY: deps build run test demo bench screenshot clean
+.PHONY: deps build run test demo bench screenshot clean FORCE
 
 deps:
 	./scripts/install-deps
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+# Holds the flags of the last configure; rewritten only when they change, so that a change of
+# CMAKE_FLAGS configures again and an unchanged one does not.
+$(BUILD)/configure-flags: FORCE
+	@mkdir -p $(BUILD)
+	@echo '$(CONFIGURE_FLAGS)' | cmp -s - $@ || echo '$(CONFIGURE_FLAGS)' > $@
+
+$(BUILD)/build.ninja: $(BUILD)/configure-flags
+	cmake -S . -B $(BUILD) -G Ninja $(CONFIGURE_FLAGS)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j$(JOBS)
@@ -24,7 +32,7 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DORNAVEL_SANITIZE=ON -DORNAVEL_GUI=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DORNAVEL_SANITIZE=ON -DORNAVEL_GUI=OFF $(CONFIGURE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
 

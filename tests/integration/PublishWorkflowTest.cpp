@@ -120,8 +120,8 @@ TEST_F(PublishWorkflow, SupportEditionShopGetsEveryAreaFromTheProgramsOwnProcedu
     const std::string number = m_shopPages[0].substr(ShopFrontPrefix().size());
     EXPECT_FALSE(number.empty());
     EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
-    EXPECT_LE(number.size(), 5u) << "the cache-defeating number is at most 32767";
-    if (number.size() == 5) EXPECT_LE(number, "32767");
+    ASSERT_LE(number.size(), 5u) << number;
+    EXPECT_LE(std::stol(number), 32767) << "the cache-defeating number is at most 32767";
 }
 
 TEST_F(PublishWorkflow, StandardEditionShopHasTheLibraryUploadMainPageAndLeftArea) {

@@ -72,11 +72,15 @@ TEST(DesignPageDocument, ReadsModuleContentFromRawPages) {
         std::u16string content = u"untouched";
         int result = document.ReadModuleContent(kModule, content);
         EXPECT_EQ(c.result, result);
-        if (c.result == 1) EXPECT_EQ(c.content, content);
+        if (c.result == 1) {
+            EXPECT_EQ(c.content, content);
+        }
         // The one-shot form parses the page itself and must agree.
         std::u16string again;
         EXPECT_EQ(result, ReadModuleContent(c.page, kModule, again));
-        if (result == 1) EXPECT_EQ(content, again);
+        if (result == 1) {
+            EXPECT_EQ(content, again);
+        }
     }
 }
 

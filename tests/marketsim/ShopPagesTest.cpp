@@ -157,7 +157,9 @@ TEST_F(ShopPagesTest, CategorySaveTakesValidDataOnlyAndChangesNothingOtherwise) 
                             "application/x-www-form-urlencoded", CategorySave(m_shop.formToken, encoded, c.deleted)},
                            true);
         EXPECT_EQ(answer.body.find("\"success\":true") != std::string::npos, c.saved) << answer.body;
-        if (!c.saved) EXPECT_EQ(State(), before);
+        if (!c.saved) {
+            EXPECT_EQ(State(), before);
+        }
     }
     auto lock = m_shop.Lock();
     ASSERT_EQ(m_shop.categories.size(), 2u);
