@@ -101,6 +101,7 @@ struct Server::Impl {
 
     std::mutex connectionMutex;
     std::list<std::unique_ptr<Connection>> connections;
+    std::atomic<std::size_t> acceptedConnections{0};
 
     std::mutex lifeMutex;            // Start and Stop
     bool running = false;
@@ -134,6 +135,7 @@ struct Server::Impl {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
+            ++acceptedConnections;
             JoinFinishedConnections();
             std::lock_guard<std::mutex> lock(connectionMutex);
             auto connection = std::make_unique<Connection>();
@@ -397,6 +399,10 @@ bool Server::WaitForRequests(std::size_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> lock(m_impl->recordMutex);
     return m_impl->recorded.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                      [&] { return m_impl->requests.size() >= count; });
+}
+
+std::size_t Server::AcceptedConnections() const {
+    return m_impl->acceptedConnections.load();
 }
 
 void PointProxyAt(const Server& server) {

@@ -99,6 +99,8 @@ public:
     // Waits until at least `count` requests are recorded (since the last ClearRequests); false
     // when `timeoutMs` passes first. For clients that do not wait for the answer themselves.
     bool WaitForRequests(std::size_t count, int timeoutMs) const;
+    // TCP connections accepted since the server was made (each one a client's new connection).
+    std::size_t AcceptedConnections() const;
 
 private:
     struct Impl;
