@@ -1,14 +1,17 @@
-// Sessions, connections and requests over libcurl easy handles. Each request is one transfer on its
-// own easy handle; the cookie store is the process-wide share handle (curl_common).
+// Sessions, connections and requests over libcurl easy handles. Each request is one transfer on an
+// easy handle borrowed from the connection cache, so requests to one server go over one kept
+// connection; the cookie store is the process-wide share handle (curl_common).
 #include "platform/net.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "connection_cache.h"
 #include "curl_common.h"
 
 namespace plat::net {
@@ -98,9 +101,18 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* context) {
 
 struct BodyPull {
     const Request::BodySource* source;
+    uint64_t total;
     uint64_t remaining;
     bool failed = false;
 };
+
+// A kept connection that the server closed meanwhile makes libcurl send again on a new one; the
+// body can start over only while the source has given nothing yet.
+int SeekBody(void* context, curl_off_t offset, int origin) {
+    auto* pull = static_cast<BodyPull*>(context);
+    const bool untouched = pull->remaining == pull->total;
+    return origin == SEEK_SET && offset == 0 && untouched ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+}
 
 size_t ReadBody(char* buffer, size_t size, size_t count, void* context) {
     auto* pull = static_cast<BodyPull*>(context);
@@ -255,23 +267,29 @@ bool Request::Perform(const char* body, size_t bodyLength, const BodySource* sou
     m_readPos = 0;
     m_effectiveUrl.clear();
 
-    CURL* handle = plat::curl::NewTransfer();
+    const Session& session = m_connection.GetSession();
+    const std::string proxy = session.Proxy();
+    const bool cookies = (m_flags & kFlagNoCookies) == 0;
+    const bool secure = m_connection.Secure() || (m_flags & kFlagSecure);
+    std::string host = m_connection.Host();
+    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+    std::string origin = std::string(secure ? "https://" : "http://") + host;
+    if (m_connection.Port() != (secure ? 443 : 80)) origin += ":" + std::to_string(m_connection.Port());
+
+    plat::curl::BorrowedTransfer transfer(
+        plat::curl::TransferKey(origin, proxy, cookies, m_connection.m_user + ":" + m_connection.m_password));
+    CURL* handle = transfer.Handle();
     if (!handle) {
         m_lastError = kErrInternal;
         m_lastErrorText = "no transfer handle";
         return false;
     }
-    const Session& session = m_connection.GetSession();
-    const bool cookies = (m_flags & kFlagNoCookies) == 0;
     char errorBuffer[CURL_ERROR_SIZE];
-    plat::curl::ApplyCommonOptions(handle, session.Proxy(), cookies, errorBuffer);
+    plat::curl::ApplyCommonOptions(handle, proxy, cookies, errorBuffer);
+    // Without the keep-connection flag the connection is closed once the answer is in.
+    if ((m_flags & kFlagKeepConnection) == 0) curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
 
-    const bool secure = m_connection.Secure() || (m_flags & kFlagSecure);
-    std::string host = m_connection.Host();
-    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
-    std::string url = std::string(secure ? "https://" : "http://") + host;
-    if (m_connection.Port() != (secure ? 443 : 80)) url += ":" + std::to_string(m_connection.Port());
-    url += EscapeRequestTarget(m_object);
+    const std::string url = origin + EscapeRequestTarget(m_object);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     if (!session.Agent().empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, session.Agent().c_str());
     if (!m_connection.m_user.empty()) {
@@ -305,7 +323,7 @@ bool Request::Perform(const char* body, size_t bodyLength, const BodySource* sou
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     if (!cookieText.empty()) curl_easy_setopt(handle, CURLOPT_COOKIE, cookieText.c_str());
 
-    BodyPull pull{source, totalLength};
+    BodyPull pull{source, totalLength, totalLength};
     const bool isPost = m_verb == "POST";
     if (source) {
         if (m_verb == "PUT") {
@@ -319,6 +337,8 @@ bool Request::Perform(const char* body, size_t bodyLength, const BodySource* sou
         }
         curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadBody);
         curl_easy_setopt(handle, CURLOPT_READDATA, &pull);
+        curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, SeekBody);
+        curl_easy_setopt(handle, CURLOPT_SEEKDATA, &pull);
     } else if (isPost || bodyLength > 0) {
         // A POST always carries its body, an empty one as "Content-Length: 0".
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -346,7 +366,6 @@ bool Request::Perform(const char* body, size_t bodyLength, const BodySource* sou
     char* effective = nullptr;
     if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         m_effectiveUrl = effective;
-    curl_easy_cleanup(handle);
     curl_slist_free_all(headers);
 
     m_status = static_cast<int>(status);
