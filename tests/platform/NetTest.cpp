@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "Sandbox.h"
@@ -396,6 +397,59 @@ TEST(Urls, CrackAndCheck) {
     ASSERT_TRUE(CrackUrl("http://user:pa%40ss@host/p", withUser));
     EXPECT_EQ(withUser.user, "user");
     EXPECT_EQ(withUser.password, "pa@ss");
+}
+
+// ---- kept connections ----
+
+TEST_F(NetTest, KeepConnectionFlagDecidesWhetherRequestsShareOneConnection) {
+    const struct {
+        unsigned flags;
+        size_t connections;
+    } cases[] = {
+        {kFlagReload, 3},                        // each connection closes after its answer
+        {kFlagReload | kFlagKeepConnection, 1},
+    };
+    for (const auto& c : cases) {
+        const size_t before = m_server.AcceptedConnections();
+        for (int i = 0; i < 3; ++i) {
+            auto request = Open("GET", "/page", c.flags);
+            ASSERT_TRUE(request->Send()) << request->LastErrorText();
+            EXPECT_EQ(Body(*request), "the page");
+        }
+        EXPECT_EQ(m_server.AcceptedConnections() - before, c.connections) << c.flags;
+    }
+}
+
+TEST_F(NetTest, KeptConnectionThatTheServerClosedIsReplacedForEveryKindOfSend) {
+    const uint16_t port = m_server.Port();
+    const std::string body(5000, 'b');
+    using Send = std::function<bool(Request&)>;
+    const std::pair<const char*, Send> sends[] = {
+        {"whole", [&](Request& request) { return request.Send(std::string(), body.data(), body.size()); }},
+        {"streamed",
+         [&](Request& request) {
+             size_t given = 0;
+             return request.SendStreamed(body.size(), [&](char* buffer, size_t capacity) -> long {
+                 const size_t n = std::min(capacity, body.size() - given);
+                 std::memcpy(buffer, body.data() + given, n);
+                 given += n;
+                 return static_cast<long>(n);
+             });
+         }},
+    };
+    for (const auto& send : sends) {
+        SCOPED_TRACE(send.first);
+        auto kept = Open("GET", "/page");
+        ASSERT_TRUE(kept->Send()) << kept->LastErrorText();
+        m_server.Stop();  // closes the connection the request left open
+        ASSERT_TRUE(m_server.Start(port));
+        m_server.ClearRequests();
+        auto request = Open("POST", "/page");
+        ASSERT_TRUE(send.second(*request)) << request->LastErrorText();
+        EXPECT_EQ(request->StatusCode(), 200);
+        ASSERT_EQ(m_server.Requests().size(), 1u);
+        EXPECT_EQ(LastRequest().body, body);
+    }
 }
 
 // ---- streamed send ----
