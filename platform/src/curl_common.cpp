@@ -80,6 +80,13 @@ void ApplyCommonOptions(CURL* handle, const std::string& proxy, bool cookies, ch
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 30L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Trusted certificates: the system's, or the file SSL_CERT_FILE names, as OpenSSL programs
+    // take them; the same for an https proxy.
+    const char* trusted = std::getenv("SSL_CERT_FILE");
+    if (trusted && *trusted) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, trusted);
+        curl_easy_setopt(handle, CURLOPT_PROXY_CAINFO, trusted);
+    }
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, g_connectSeconds.load());
     // "Nothing received for the idle time" is libcurl's low-speed check at one byte per second.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
