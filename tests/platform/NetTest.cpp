@@ -248,6 +248,14 @@ TEST(CookieStore, HeaderForMatchesHostPathSecureAndExpiry) {
         {"http://example.org/", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(cookies::HeaderFor(c.url), c.header) << c.url;
+    // An expired cookie is not listed either; one deleted by expiring it neither.
+    cookies::AddNetscapeLine(".taobao.com\tTRUE\t/\tFALSE\t1\tbridged\t7");
+    const std::vector<std::string> all = cookies::All();
+    EXPECT_EQ(all.size(), 4u);  // host, wide, deep, safe
+    for (const std::string& line : all) {
+        EXPECT_EQ(line.find("\tgone\t"), std::string::npos) << line;
+        EXPECT_EQ(line.find("\tbridged\t"), std::string::npos) << line;
+    }
 
     cookies::Clear();
     EXPECT_TRUE(cookies::All().empty());

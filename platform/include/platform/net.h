@@ -187,7 +187,7 @@ namespace cookies {
 void Add(const std::string& host, const std::string& setCookieLine);
 // Adds one cookie in the Netscape cookie-file line format (tab separated).
 void AddNetscapeLine(const std::string& line);
-// Every cookie of the store in Netscape cookie-file line format.
+// Every cookie of the store in Netscape cookie-file line format (expired ones are gone).
 std::vector<std::string> All();
 // "name=value; ..." of the cookies that a request to `url` would carry.
 std::string HeaderFor(const std::string& url);
