@@ -1,6 +1,8 @@
 // The process-wide share handle and the options every transfer carries.
 #include "curl_common.h"
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,14 @@ CURLSH* CreateShare() {
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     return share;
+}
+
+// Connections outlive their requests now; a program the process starts (a browser, the archive
+// extractor) must not inherit them and hold them open.
+int CloseOnExec(void*, curl_socket_t socket, curlsocktype) {
+    const int flags = ::fcntl(socket, F_GETFD);
+    if (flags >= 0) ::fcntl(socket, F_SETFD, flags | FD_CLOEXEC);
+    return CURL_SOCKOPT_OK;
 }
 
 bool Contains(const char* text, const char* part) {
@@ -74,6 +84,7 @@ void ApplyCommonOptions(CURL* handle, const std::string& proxy, bool cookies, ch
     errorBuffer[0] = '\0';
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, CloseOnExec);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);

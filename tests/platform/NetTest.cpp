@@ -2,11 +2,14 @@
 // store, answers as received, and the error numbers of failed transfers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -426,6 +429,24 @@ TEST_F(NetTest, KeepConnectionFlagDecidesWhetherRequestsShareOneConnection) {
         }
         EXPECT_EQ(m_server.AcceptedConnections() - before, c.connections) << c.flags;
     }
+}
+
+TEST_F(NetTest, KeptConnectionIsNotInheritedByProgramsTheProcessStarts) {
+    auto request = Open("GET", "/page");
+    ASSERT_TRUE(request->Send()) << request->LastErrorText();
+    size_t sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (error || target.rfind("socket:", 0) != 0) continue;
+        const int fd = std::stoi(entry.path().filename().string());
+        int domain = 0;
+        socklen_t length = sizeof domain;
+        if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0 || domain != AF_INET) continue;
+        ++sockets;
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "socket " << fd << " would be inherited";
+    }
+    EXPECT_GE(sockets, 3u) << "the simulator's listening socket and both ends of the kept connection";
 }
 
 TEST_F(NetTest, KeptConnectionThatTheServerClosedIsReplacedForEveryKindOfSend) {
