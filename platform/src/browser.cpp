@@ -16,6 +16,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "cookie_bridge.h"
 #include "platform/net.h"
 
 namespace plat::browser {
@@ -168,9 +169,9 @@ private:
     std::weak_ptr<Window::State> m_state;
 };
 
-// The cookie bridge: copies every cookie of the web view into the process store, then reads the
-// document's script-visible cookies, then reports the document complete. The state may be gone by
-// the time an answer arrives; the store is filled regardless.
+// The cookie bridge: carries what changed among the web view's cookies into the process store, then
+// reads the document's script-visible cookies, then reports the document complete. The state may be
+// gone by the time an answer arrives; the store is brought up to date regardless.
 struct BridgeCall {
     std::weak_ptr<Window::State> state;
     WebKitCookieManager* manager;
@@ -192,9 +193,17 @@ void OnDocumentCookies(GObject*, GAsyncResult* result, gpointer data) {
 
 void OnAllCookies(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<BridgeCall> call(static_cast<BridgeCall*>(data));
-    GList* cookies = webkit_cookie_manager_get_all_cookies_finish(call->manager, result, nullptr);
-    for (GList* item = cookies; item; item = item->next)
-        net::cookies::AddNetscapeLine(NetscapeLine(static_cast<SoupCookie*>(item->data)));
+    GError* error = nullptr;
+    GList* cookies = webkit_cookie_manager_get_all_cookies_finish(call->manager, result, &error);
+    // A failed read says nothing about the browser's cookies: none of them count as deleted.
+    if (!error) {
+        std::vector<std::string> lines;
+        for (GList* item = cookies; item; item = item->next)
+            lines.push_back(NetscapeLine(static_cast<SoupCookie*>(item->data)));
+        cookie_bridge::CarryChanges(lines);
+    } else {
+        g_error_free(error);
+    }
     FreeCookieList(cookies);
     WebKitCookieManager* manager = call->manager;
     const std::string address = call->address;
@@ -431,6 +440,7 @@ void OnCookiesCleared(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void ClearCookies() {
+    cookie_bridge::Forget();
     if (!g_websiteData) return;
     auto call = std::make_shared<PendingCall>();
     webkit_website_data_manager_clear(g_websiteData, WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr,

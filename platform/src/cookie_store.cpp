@@ -156,8 +156,15 @@ std::vector<std::string> All() {
     CURL* handle = plat::curl::NewCookieHandle();
     if (!handle) return lines;
     curl_slist* list = nullptr;
+    // libcurl lists a cookie that expired (or was deleted by expiring it) until it next sends one;
+    // it is no cookie any more.
+    const long long now = static_cast<long long>(std::time(nullptr));
     if (curl_easy_getinfo(handle, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
-        for (curl_slist* item = list; item; item = item->next) lines.emplace_back(item->data);
+        for (curl_slist* item = list; item; item = item->next) {
+            StoredCookie cookie;
+            if (ParseNetscapeLine(item->data, cookie) && cookie.expires != 0 && cookie.expires <= now) continue;
+            lines.emplace_back(item->data);
+        }
     }
     curl_slist_free_all(list);
     curl_easy_cleanup(handle);

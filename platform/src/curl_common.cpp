@@ -1,6 +1,8 @@
 // The process-wide share handle and the options every transfer carries.
 #include "curl_common.h"
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,14 @@ CURLSH* CreateShare() {
     return share;
 }
 
+// Connections outlive their requests now; a program the process starts (a browser, the archive
+// extractor) must not inherit them and hold them open.
+int CloseOnExec(void*, curl_socket_t socket, curlsocktype) {
+    const int flags = ::fcntl(socket, F_GETFD);
+    if (flags >= 0) ::fcntl(socket, F_SETFD, flags | FD_CLOEXEC);
+    return CURL_SOCKOPT_OK;
+}
+
 bool Contains(const char* text, const char* part) {
     return text && std::strstr(text, part) != nullptr;
 }
@@ -85,12 +95,20 @@ void ApplyCommonOptions(CURL* handle, const std::string& proxy, bool cookies, ch
     errorBuffer[0] = '\0';
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, CloseOnExec);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 30L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Trusted certificates: the system's, or the file SSL_CERT_FILE names, as OpenSSL programs
+    // take them; the same for an https proxy.
+    const char* trusted = std::getenv("SSL_CERT_FILE");
+    if (trusted && *trusted) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, trusted);
+        curl_easy_setopt(handle, CURLOPT_PROXY_CAINFO, trusted);
+    }
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, g_connectSeconds.load());
     // "Nothing received for the idle time" is libcurl's low-speed check at one byte per second.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -1,15 +1,18 @@
-// Sessions, connections and requests over libcurl easy handles. Each request is one transfer on its
-// own easy handle; the cookie store is the process-wide share handle (curl_common).
+// Sessions, connections and requests over libcurl easy handles. Each request is one transfer on an
+// easy handle borrowed from the connection cache, so requests to one server go over one kept
+// connection; the cookie store is the process-wide share handle (curl_common).
 #include "platform/net.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <strings.h>
 
+#include "connection_cache.h"
 #include "curl_common.h"
 
 namespace plat::net {
@@ -99,9 +102,18 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* context) {
 
 struct BodyPull {
     const Request::BodySource* source;
+    uint64_t total;
     uint64_t remaining;
     bool failed = false;
 };
+
+// A kept connection that the server closed meanwhile makes libcurl send again on a new one; the
+// body can start over only while the source has given nothing yet.
+int SeekBody(void* context, curl_off_t offset, int origin) {
+    auto* pull = static_cast<BodyPull*>(context);
+    const bool untouched = pull->remaining == pull->total;
+    return origin == SEEK_SET && offset == 0 && untouched ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+}
 
 size_t ReadBody(char* buffer, size_t size, size_t count, void* context) {
     auto* pull = static_cast<BodyPull*>(context);
@@ -118,25 +130,20 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* context) {
     return static_cast<size_t>(got);
 }
 
-// Owning holders, so that every way out of a transfer frees the easy handle and the header list.
-struct EasyHandleCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyHandleCleanup>;
-
+// An owning holder, so that every way out of a transfer frees the header list.
 struct HeaderListCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
 
-// The address a request goes to: scheme and host of its connection, the port when it is not the
-// scheme's default, then the escaped request target.
-std::string RequestUrl(const Connection& connection, bool secure, const std::string& object) {
+// Scheme and host of a connection, and the port when it is not the scheme's default: where its
+// requests go, and what a kept connection must match.
+std::string Origin(const Connection& connection, bool secure) {
     std::string host = connection.Host();
     if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
-    std::string url = std::string(secure ? "https://" : "http://") + host;
-    if (connection.Port() != (secure ? 443 : 80)) url += ":" + std::to_string(connection.Port());
-    return url + EscapeRequestTarget(object);
+    std::string origin = std::string(secure ? "https://" : "http://") + host;
+    if (connection.Port() != (secure ? 443 : 80)) origin += ":" + std::to_string(connection.Port());
+    return origin;
 }
 
 void SetTarget(CURL* handle, const std::string& url, const std::string& agent,
@@ -208,6 +215,8 @@ void SetBody(CURL* handle, const std::string& verb, const char* body, size_t bod
         }
         curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadBody);
         curl_easy_setopt(handle, CURLOPT_READDATA, pull);
+        curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, SeekBody);
+        curl_easy_setopt(handle, CURLOPT_SEEKDATA, pull);
     } else if (isPost || bodyLength > 0) {
         // A POST always carries its body, an empty one as "Content-Length: 0".
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -397,35 +406,41 @@ bool Request::Perform(const char* body, size_t bodyLength, const BodySource* sou
     m_readPos = 0;
     m_effectiveUrl.clear();
 
-    // What the transfer points at is declared before the handle, so it outlives the cleanup.
+    // What the transfer points at is declared before the handle, so it outlives the handle's return
+    // to the connection cache.
     char errorBuffer[CURL_ERROR_SIZE] = {};
     TransferHeaders headers;
-    BodyPull pull{source, totalLength};
+    BodyPull pull{source, totalLength, totalLength};
     AnswerSink sink{&m_body, m_maxAnswer};
-    EasyHandle handle(plat::curl::NewTransfer());
+    const Session& session = m_connection.GetSession();
+    const bool cookies = (m_flags & kFlagNoCookies) == 0;
+    const bool secure = m_connection.Secure() || (m_flags & kFlagSecure);
+    const std::string origin = Origin(m_connection, secure);
+    plat::curl::BorrowedTransfer transfer(plat::curl::TransferKey(
+        origin, session.Proxy(), cookies, m_connection.m_user + ":" + m_connection.m_password));
+    CURL* handle = transfer.Handle();
     if (!handle) {
         m_lastError = kErrInternal;
         m_lastErrorText = "no transfer handle";
         return false;
     }
-    const Session& session = m_connection.GetSession();
-    plat::curl::ApplyCommonOptions(handle.get(), session.Proxy(), (m_flags & kFlagNoCookies) == 0,
-                                   errorBuffer);
+    plat::curl::ApplyCommonOptions(handle, session.Proxy(), cookies, errorBuffer);
+    // Without the keep-connection flag the connection is closed once the answer is in.
+    if ((m_flags & kFlagKeepConnection) == 0) curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
 
-    const bool secure = m_connection.Secure() || (m_flags & kFlagSecure);
-    SetTarget(handle.get(), RequestUrl(m_connection, secure, m_object), session.Agent(),
-              m_connection.m_user, m_connection.m_password);
+    SetTarget(handle, origin + EscapeRequestTarget(m_object), session.Agent(), m_connection.m_user,
+              m_connection.m_password);
 
     for (const Header& header : m_headers) headers.Add(header.name, header.line);
-    headers.ApplyTo(handle.get());
+    headers.ApplyTo(handle);
 
-    SetBody(handle.get(), m_verb, body, bodyLength, source ? &pull : nullptr);
+    SetBody(handle, m_verb, body, bodyLength, source ? &pull : nullptr);
 
-    SetAnswerSinks(handle.get(), sink, m_rawHeaders);
+    SetAnswerSinks(handle, sink, m_rawHeaders);
 
-    CURLcode result = curl_easy_perform(handle.get());
-    m_status = ResponseStatus(handle.get());
-    m_effectiveUrl = FinalAddress(handle.get());
+    CURLcode result = curl_easy_perform(handle);
+    m_status = ResponseStatus(handle);
+    m_effectiveUrl = FinalAddress(handle);
     if (result == CURLE_OK) return true;
 
     TransferFailure failure = DescribeFailure(result, errorBuffer, sink, pull);

@@ -118,6 +118,54 @@ TEST_F(BrowserWindowTest, CompletedDocumentFindsTheBrowserCookiesInTheProcessSto
     EXPECT_EQ(server.RequestsTo(kHost, "/after")[0].Cookie("session"), "s3cr3t");
 }
 
+// The bridge carries only what changed in the browser: a cookie the process's own requests renewed
+// keeps its new value while the browser still holds the old one, and a cookie the browser deleted
+// leaves the store too.
+TEST_F(BrowserWindowTest, CookieBridgeCarriesBrowserChangesAndDeletionsOnly) {
+    const auto page = [](const std::vector<std::string>& setCookies) {
+        return [setCookies](const HttpRequest&) {
+            HttpResponse r = HttpResponse::Text("<html><head><title>t</title></head><body>page</body></html>");
+            for (const std::string& cookie : setCookies) r.SetCookie(cookie);
+            return r;
+        };
+    };
+    server.Route(kHost, "/login", page({"session=old; Path=/", "gone=1; Path=/"}));
+    server.Route(kHost, "/plain", page({}));
+    server.Route(kHost, "/renew", page({"session=renewed; Path=/"}));
+    server.Route(kHost, "/logout", page({"gone=; Path=/; Max-Age=0"}));
+    server.Route(kHost, "/change", page({"session=changed; Path=/"}));
+    const std::string root = std::string("http://") + kHost;
+    Open();
+    const auto visit = [&](const std::string& path) {
+        completions.clear();
+        ASSERT_TRUE(window->Navigate(root + path));
+        ASSERT_TRUE(WaitForCompletion(root + path)) << path;
+    };
+
+    visit("/login");
+    EXPECT_EQ(plat::net::cookies::HeaderFor(root + "/"), "gone=1; session=old");
+
+    // The marketplace renews the session through the process's own HTTP layer.
+    plat::net::Session session("test agent");
+    auto connection = session.Connect(kHost, 0, false);
+    auto request = connection->OpenRequest("GET", "/renew", plat::net::kFlagKeepConnection);
+    ASSERT_TRUE(request->Send()) << request->LastErrorText();
+    ASSERT_EQ(plat::net::cookies::HeaderFor(root + "/"), "gone=1; session=renewed");
+
+    visit("/plain");
+    EXPECT_EQ(plat::net::cookies::HeaderFor(root + "/"), "gone=1; session=renewed")
+        << "the browser's older value came back";
+    EXPECT_EQ(server.RequestsTo(kHost, "/plain").back().Cookie("session"), "old") << "the browser kept its own";
+
+    visit("/logout");
+    EXPECT_EQ(plat::net::cookies::HeaderFor(root + "/"), "session=renewed") << "deleted in the browser";
+    for (const std::string& line : plat::net::cookies::All())
+        EXPECT_EQ(line.find("\tgone\t"), std::string::npos) << line;
+
+    visit("/change");
+    EXPECT_EQ(plat::net::cookies::HeaderFor(root + "/"), "session=changed");
+}
+
 TEST_F(BrowserWindowTest, FailedLoadNeverCompletesItsOwnAddress) {
     Open();
     // The proxy stops answering: every load fails to connect.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,23 @@ TEST_F(PublishWorkflow, SupportEditionShopGetsEveryAreaFromTheProgramsOwnProcedu
     EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
     ASSERT_LE(number.size(), 5u) << number;
     EXPECT_LE(std::stol(number), 32767) << "the cache-defeating number is at most 32767";
+}
+
+// The program's client, the library's clients and each picture's uploader all send over the one
+// connection kept for each host.
+TEST_F(PublishWorkflow, WholePublishOpensOneConnectionPerHost) {
+    GiveShopModules(1);
+    GiveShopHistory();
+    WriteFullPackage();
+    const size_t before = m_server.ConnectionsAccepted();
+
+    ASSERT_EQ(Publish(true, true, true, true), 1);
+
+    std::set<std::string> hosts;
+    for (const HttpRequest& request : m_server.Requests()) hosts.insert(request.host);
+    const size_t requests = m_server.Requests().size();
+    ASSERT_GT(requests, 3 * hosts.size()) << "a publish sends several requests to each host";
+    EXPECT_EQ(m_server.ConnectionsAccepted() - before, hosts.size()) << requests << " requests";
 }
 
 TEST_F(PublishWorkflow, StandardEditionShopHasTheLibraryUploadMainPageAndLeftArea) {

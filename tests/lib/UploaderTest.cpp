@@ -194,6 +194,22 @@ TEST_F(UploaderTest, FileSizeDecidesBetweenOneRequestAndChunks) {
     }
 }
 
+TEST_F(UploaderTest, ChunksOfAnUploadAndTheUploadsAfterItTravelOneConnection) {
+    const std::string large = m_files.Write("large.jpg", Pattern(700000));
+    const std::string small = m_files.Write("small.jpg", Pattern(2000));
+    const size_t before = m_server.ConnectionsAccepted();
+    RecordingListener listener;
+    ASSERT_EQ(TaobaoUploader(&listener).SendPicture(Wide(large), PictureUrl()), 1);
+    ASSERT_EQ(PictureUploads().size(), 3u);
+    EXPECT_EQ(m_server.ConnectionsAccepted() - before, 1u) << "three chunks, one connection";
+
+    // Each picture has an uploader (and session) of its own; the server's connection stays.
+    ASSERT_EQ(TaobaoUploader(&listener).SendPicture(Wide(small), PictureUrl()), 1);
+    ASSERT_EQ(TaobaoUploader(&listener).SendPicture(Wide(large), PictureUrl()), 1);
+    EXPECT_EQ(PictureUploads().size(), 7u);
+    EXPECT_EQ(m_server.ConnectionsAccepted() - before, 1u);
+}
+
 TEST_F(UploaderTest, WholeRequestCarriesFileThenFieldsInSetOrder) {
     const std::string bytes = Pattern(3000);
     const std::string path = m_files.Write("banner.PNG", bytes);

@@ -2,12 +2,16 @@
 // store, answers as received, and the error numbers of failed transfers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "Sandbox.h"
@@ -249,6 +253,14 @@ TEST(CookieStore, HeaderForMatchesHostPathSecureAndExpiry) {
         {"http://example.org/", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(cookies::HeaderFor(c.url), c.header) << c.url;
+    // An expired cookie is not listed either; one deleted by expiring it neither.
+    cookies::AddNetscapeLine(".taobao.com\tTRUE\t/\tFALSE\t1\tbridged\t7");
+    const std::vector<std::string> all = cookies::All();
+    EXPECT_EQ(all.size(), 4u);  // host, wide, deep, safe
+    for (const std::string& line : all) {
+        EXPECT_EQ(line.find("\tgone\t"), std::string::npos) << line;
+        EXPECT_EQ(line.find("\tbridged\t"), std::string::npos) << line;
+    }
 
     cookies::Clear();
     EXPECT_TRUE(cookies::All().empty());
@@ -425,6 +437,77 @@ TEST(Urls, CrackAndCheck) {
     ASSERT_TRUE(CrackUrl("http://user:pa%40ss@host/p", withUser));
     EXPECT_EQ(withUser.user, "user");
     EXPECT_EQ(withUser.password, "pa@ss");
+}
+
+// ---- kept connections ----
+
+TEST_F(NetTest, KeepConnectionFlagDecidesWhetherRequestsShareOneConnection) {
+    const struct {
+        unsigned flags;
+        size_t connections;
+    } cases[] = {
+        {kFlagReload, 3},                        // each connection closes after its answer
+        {kFlagReload | kFlagKeepConnection, 1},
+    };
+    for (const auto& c : cases) {
+        const size_t before = m_server.ConnectionsAccepted();
+        for (int i = 0; i < 3; ++i) {
+            auto request = Open("GET", "/page", c.flags);
+            ASSERT_TRUE(request->Send()) << request->LastErrorText();
+            EXPECT_EQ(Body(*request), "the page");
+        }
+        EXPECT_EQ(m_server.ConnectionsAccepted() - before, c.connections) << c.flags;
+    }
+}
+
+TEST_F(NetTest, KeptConnectionIsNotInheritedByProgramsTheProcessStarts) {
+    auto request = Open("GET", "/page");
+    ASSERT_TRUE(request->Send()) << request->LastErrorText();
+    size_t sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (error || target.rfind("socket:", 0) != 0) continue;
+        const int fd = std::stoi(entry.path().filename().string());
+        int domain = 0;
+        socklen_t length = sizeof domain;
+        if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0 || domain != AF_INET) continue;
+        ++sockets;
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "socket " << fd << " would be inherited";
+    }
+    EXPECT_GE(sockets, 3u) << "the simulator's listening socket and both ends of the kept connection";
+}
+
+TEST_F(NetTest, KeptConnectionThatTheServerClosedIsReplacedForEveryKindOfSend) {
+    const uint16_t port = m_server.Port();
+    const std::string body(5000, 'b');
+    using Send = std::function<bool(Request&)>;
+    const std::pair<const char*, Send> sends[] = {
+        {"whole", [&](Request& request) { return request.Send(std::string(), body.data(), body.size()); }},
+        {"streamed",
+         [&](Request& request) {
+             size_t given = 0;
+             return request.SendStreamed(body.size(), [&](char* buffer, size_t capacity) -> long {
+                 const size_t n = std::min(capacity, body.size() - given);
+                 std::memcpy(buffer, body.data() + given, n);
+                 given += n;
+                 return static_cast<long>(n);
+             });
+         }},
+    };
+    for (const auto& send : sends) {
+        SCOPED_TRACE(send.first);
+        auto kept = Open("GET", "/page");
+        ASSERT_TRUE(kept->Send()) << kept->LastErrorText();
+        m_server.Stop();  // closes the connection the request left open
+        ASSERT_TRUE(m_server.Start(port));
+        m_server.ClearRequests();
+        auto request = Open("POST", "/page");
+        ASSERT_TRUE(send.second(*request)) << request->LastErrorText();
+        EXPECT_EQ(request->StatusCode(), 200);
+        ASSERT_EQ(m_server.Requests().size(), 1u);
+        EXPECT_EQ(LastRequest().body, body);
+    }
 }
 
 // ---- streamed send ----

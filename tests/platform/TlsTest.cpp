@@ -111,6 +111,29 @@ TEST_F(TlsTest, UntrustedCertificateFailsTheRequest) {
     EXPECT_EQ(request->StatusCode(), 0);
 }
 
+TEST_F(TlsTest, CertificateOfTheFileSslCertFileNamesIsTrusted) {
+    // A certificate that names the loopback address, so only trust stands in the way.
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext "
+                             "subjectAltName=IP:127.0.0.1 -days 2 -keyout '" + Path("key.pem") + "' -out '" +
+                             Path("cert.pem") + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    StartServer();
+    const struct {
+        bool trusted;
+        bool sent;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        if (c.trusted)
+            setenv("SSL_CERT_FILE", Path("cert.pem").c_str(), 1);
+        plat::net::Session session("agent");
+        auto connection = session.Connect("127.0.0.1", m_port, true);
+        auto request = connection->OpenRequest("GET", "/", plat::net::kFlagSecure);
+        EXPECT_EQ(request->Send(), c.sent) << request->LastErrorText();
+        EXPECT_EQ(request->StatusCode(), c.sent ? 200 : 0);
+    }
+    unsetenv("SSL_CERT_FILE");
+}
+
 // Answers are read as HTTP/1.1 whatever the server offers: callers look for header lines such as
 // "Set-Cookie: " as written, which HTTP/2 would deliver in lower case.
 TEST_F(TlsTest, OffersOnlyHttp11) {

@@ -33,7 +33,7 @@ enum Error : int {
 enum Flag : unsigned {
     kFlagReload = 0x80000000u,           // never answer from a cache (there is none; accepted)
     kFlagNoCacheWrite = 0x04000000u,
-    kFlagKeepConnection = 0x00400000u,
+    kFlagKeepConnection = 0x00400000u,  // the connection stays open for later requests to the server
     kFlagSecure = 0x00800000u,           // https
     kFlagNoCookies = 0x00080000u,        // neither send nor store cookies of the store
 };
@@ -139,7 +139,9 @@ private:
     std::string m_effectiveUrl;
 };
 
-// A server (host and port) of a session. Opening one does not touch the network.
+// A server (host and port) of a session. Opening one does not touch the network. Requests to the
+// same server, of this connection object or any other of the process, go over one kept connection
+// while they run one after another (requests at the same time each get their own).
 class Connection {
 public:
     std::unique_ptr<Request> OpenRequest(const std::string& verb, const std::string& object,
@@ -187,7 +189,7 @@ namespace cookies {
 void Add(const std::string& host, const std::string& setCookieLine);
 // Adds one cookie in the Netscape cookie-file line format (tab separated).
 void AddNetscapeLine(const std::string& line);
-// Every cookie of the store in Netscape cookie-file line format.
+// Every cookie of the store in Netscape cookie-file line format (expired ones are gone).
 std::vector<std::string> All();
 // "name=value; ..." of the cookies that a request to `url` would carry.
 std::string HeaderFor(const std::string& url);
