@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         m_shop.loggedIn = true;
         m_shop.AddModule(marketsim::MakeModule(marketsim::ShopSection::Body, "main", "3", "201",
-                                               "<div class=\"a\">Tom & Jerry's 中文</div>\r\n"));
+                                               "<div class=\"a\">Tom & Jerry's 中文 \xe2\x98\x83</div>\r\n"));
         m_shop.AddModule(marketsim::MakeModule(marketsim::ShopSection::Body, "main", "6", "202"));
         m_shoePicture = m_shop.AddPicture("ornaclass鞋.jpg", std::string("\xff\xd8\xff\xe0\0JFIF\r\n", 11)).url;
         // Sub-categories stored after every top-level one still show right after their parent.
@@ -79,10 +79,11 @@ TEST_F(ShopReadingPagesTest, AModulesCodeReadsFromItsEditAddress) {
     const std::string address = "http://" + std::string(kDesignHost) + m_shop.FindModule("201")->dataUri;
     const RawAnswer editor = Get(address);
     ASSERT_EQ(editor.status, 200);
-    // GBK page bytes; the code escaped for the text area, line ends and all.
+    // GBK page bytes; the code escaped for the text area, line ends and all, a character GBK lacks
+    // as a reference.
     const std::string page = Text(editor);
     EXPECT_EQ(Between(page, "<textarea name=\"summary\">", "</textarea>"),
-              "&lt;div class=&quot;a&quot;&gt;Tom &amp; Jerry&#39;s 中文&lt;/div&gt;\r\n");
+              "&lt;div class=&quot;a&quot;&gt;Tom &amp; Jerry&#39;s 中文 &#9731;&lt;/div&gt;\r\n");
     EXPECT_NE(Bytes(editor).find("\xd6\xd0\xce\xc4"), std::string::npos);  // "中文" in GBK
 
     // Without the session: to the login page; a module without code: no editor.

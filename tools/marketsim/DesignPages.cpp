@@ -83,6 +83,12 @@ std::string EditPage(const ShopModule& module, const std::string& notice) {
            HtmlEscape(module.content) + "</textarea>\n</form>\n</body></html>\n";
 }
 
+// The editor in GBK; a character of the code that GBK lacks is written as a character reference,
+// so that reading the code back gives it whole.
+HttpResponse EditorAnswer(const ShopModule& module, const std::string& notice) {
+    return HttpResponse::Text(GbkWithCharacterReferences(EditPage(module, notice)));
+}
+
 std::string ErrorPage(const std::string& reason) {
     return "<html><head><title>出错了</title></head><body><p class=\"error\">" + reason + "</p></body></html>\n";
 }
@@ -107,7 +113,7 @@ HttpResponse SaveModule(Shop& shop, const HttpRequest& request, const DesignHost
         return GbkPage(ErrorPage("模块不存在"));
     module->content = Utf8FromGbk(request.FormParam("summary"));
     shop.published = false;
-    return GbkPage(EditPage(*module, "<p class=\"ok\">保存成功</p>\n"));
+    return EditorAnswer(*module, "<p class=\"ok\">保存成功</p>\n");
 }
 
 HttpResponse ShowModuleEditor(Shop& shop, const HttpRequest& request, const DesignHosts& hosts) {
@@ -115,7 +121,7 @@ HttpResponse ShowModuleEditor(Shop& shop, const HttpRequest& request, const Desi
     if (!shop.HasSession(request)) return ToLogin(hosts);
     ShopModule* module = shop.FindModule(request.QueryParam("moduleId"));
     if (!module || module->prototypeId != "3") return GbkPage(ErrorPage("模块不存在"));
-    return GbkPage(EditPage(*module, ""));
+    return EditorAnswer(*module, "");
 }
 
 // Rebuilds the shop's module list from a layout text: listed modules keep their content and take

@@ -4,6 +4,8 @@
 #include "marketsim/PageText.h"
 #include "marketsim/SocketIo.h"
 
+#include <stdexcept>
+
 namespace marketsim {
 namespace {
 
@@ -48,7 +50,12 @@ void SendHalf(int fd, const HttpResponse* handled, WireOptions options) {
 
 bool SendTruncatedGzip(int fd, const HttpResponse* handled, WireOptions options) {
     HttpResponse response = AnswerToCut(handled);
-    const std::string compressed = GzipCompress(response.body);
+    std::string compressed;
+    try {
+        compressed = GzipCompress(response.body);
+    } catch (const std::exception&) {
+        return false;  // no gzip stream to cut: the connection just ends
+    }
     response.body = compressed.substr(0, compressed.size() / 2);
     response.headers.emplace_back("Content-Encoding", "gzip");
     options.gzip = false;
