@@ -1,5 +1,5 @@
 // The gzip decoder on any answer body; and, for inputs whose first byte is odd, on the gzip form
-// of the rest, which must decode back to it.
+// of the rest (window and level chosen by that byte), which must decode back to it.
 #include <zlib.h>
 
 #include <cstring>
@@ -11,9 +11,12 @@ namespace {
 
 constexpr size_t kOutputLimit = 1 << 20;
 
-std::string Compress(const std::string& plain) {
+// Servers compress with any window and level: the input's first byte picks them.
+std::string Compress(const std::string& plain, uint8_t choice) {
+    const int windowBits = 9 + (choice >> 1) % 7;
+    const int level = (choice >> 4) % 10;
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, level, Z_DEFLATED, 16 + windowBits, 1 + (choice >> 1) % 9, Z_DEFAULT_STRATEGY) != Z_OK)
         std::abort();
     std::string packed(deflateBound(&stream, plain.size()) + 32, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeAny(bytes, size);
     if (size > 0 && (data[0] & 1)) {
         const std::string plain(bytes + 1, size - 1);
-        const std::string packed = Compress(plain);
+        const std::string packed = Compress(plain, data[0]);
         std::string output;
         const auto status = CGzipDecoder::Decode(packed.data(), packed.size(), output, kOutputLimit);
         fuzz::Require(status == CGzipDecoder::Status::Complete && output == plain, "gzip round trip");
