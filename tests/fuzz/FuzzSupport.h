@@ -29,15 +29,22 @@ inline std::pair<std::string, std::string> SplitAtNul(const uint8_t* data, size_
     return {all.substr(0, nul), all.substr(nul + 1)};
 }
 
-// A file in a folder of its own under TMPDIR, rewritten for every input and removed at exit.
+// A file in a folder of its own (under TMPDIR when set), rewritten for every input and removed at exit.
 class ScratchFile {
 public:
     explicit ScratchFile(const char* name) {
+        // A memory file system when there is one: the readers replace files by rename, and a
+        // target writes a file per input.
         const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base && *base ? base : "/tmp") + "/ornavel-fuzz-XXXXXX";
-        if (!::mkdtemp(&folder[0])) std::abort();
-        m_folder = folder;
-        m_path = folder + "/" + name;
+        for (const char* parent : {base && *base ? base : "/dev/shm", "/tmp"}) {
+            std::string folder = std::string(parent) + "/ornavel-fuzz-XXXXXX";
+            if (::mkdtemp(&folder[0])) {
+                m_folder = folder;
+                break;
+            }
+        }
+        if (m_folder.empty()) std::abort();
+        m_path = m_folder + "/" + name;
     }
     ~ScratchFile() {
         std::remove(m_path.c_str());
