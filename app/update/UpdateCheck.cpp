@@ -59,8 +59,8 @@ bool CheckForUpdate(const std::string& iniPath, std::string* offeredVersion) {
     if (!IsOlderVersion(installed, newest)) return false;
     if (offeredVersion) *offeredVersion = newest;
 
-    if (plat::dialogs::MessageBox("发现更新的版本，现在是否更新?", "版本升级", plat::dialogs::Buttons::YesNo) !=
-        plat::dialogs::Answer::Yes)
+    if (plat::dialogs::MessageBox("发现更新的版本，现在是否更新?", "版本升级", plat::dialogs::Buttons::YesNo,
+                                  plat::dialogs::Icon::Question) != plat::dialogs::Answer::Yes)
         return false;
     // When no browser could be started the seller has nothing to install from: the program starts
     // as usual and asks again next time.

@@ -54,10 +54,22 @@ Answer Report(const std::string& text, const std::string& caption, Buttons butto
     return yes ? Answer::Yes : Answer::No;
 }
 
-Answer ShowDialog(const std::string& text, const std::string& caption, Buttons buttons) {
+long IconStyle(Icon icon) {
+    switch (icon) {
+    case Icon::Question:
+        return wxICON_QUESTION;
+    case Icon::Error:
+        return wxICON_ERROR;
+    case Icon::Information:
+        break;
+    }
+    return wxICON_INFORMATION;
+}
+
+Answer ShowDialog(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) {
     wxString message = wxString::FromUTF8(plat::text::AnsiToUtf8(text));
     wxString title = wxString::FromUTF8(plat::text::AnsiToUtf8(caption));
-    long style = buttons == Buttons::Ok ? (wxOK | wxICON_INFORMATION) : (wxYES_NO | wxICON_QUESTION);
+    long style = (buttons == Buttons::Ok ? wxOK : wxYES_NO) | IconStyle(icon);
     int result = wxMessageBox(message, title, style);
     if (buttons == Buttons::Ok) return Answer::Ok;
     return result == wxYES ? Answer::Yes : Answer::No;
@@ -72,17 +84,17 @@ void SetBoxObserver(BoxObserver observer) {
     g_observer = std::move(observer);
 }
 
-Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons) {
+Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) {
     Observe(caption, text);
     std::string unattended = Environment("ORNAVEL_UNATTENDED");
     if (unattended == "yes" || unattended == "no")
         return Report(text, caption, buttons, unattended == "yes");
     if (!HasDisplay()) return Report(text, caption, buttons, false);
-    if (wxIsMainThread()) return ShowDialog(text, caption, buttons);
+    if (wxIsMainThread()) return ShowDialog(text, caption, buttons, icon);
     // Windows belong to the UI thread: a worker asks it to show the box and waits for the answer.
     auto answer = std::make_shared<std::promise<Answer>>();
     std::future<Answer> future = answer->get_future();
-    wxTheApp->CallAfter([=] { answer->set_value(ShowDialog(text, caption, buttons)); });
+    wxTheApp->CallAfter([=] { answer->set_value(ShowDialog(text, caption, buttons, icon)); });
     return future.get();
 }
 

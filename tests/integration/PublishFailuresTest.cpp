@@ -246,5 +246,23 @@ TEST_F(PublishFailures, PublishTheMarketplaceDoesNotConfirmIsToldButTheWorkflowR
     EXPECT_EQ(unconfirmedLines(), 1) << "a confirmed publish adds no such line";
 }
 
+TEST_F(PublishFailures, UpgradeOfferWithAnEmptyAddressRequestsTheDesignHostsRootAndSavesAgain) {
+    GiveShopModules(0);
+    WriteFile("tpl/main/code.txt", "<p>x</p>");
+    m_server.Route(kDesignHost, "/common/edit_module.htm", [](const HttpRequest&) {
+        return HttpResponse::Text("<p>升级到旺铺</p><script>var updateUrl = '';</script>");
+    });
+    ASSERT_EQ(Publish(true, false, false, false), 1);
+    std::vector<std::string> sequence;
+    for (const HttpRequest& request : m_server.Requests())
+        if (request.host == kDesignHost && (request.path == "/" || request.path == "/common/edit_module.htm"))
+            sequence.push_back(request.method + " " + request.target);
+    const std::string root = std::string("http://") + kDesignHost + "/";
+    ASSERT_EQ(sequence.size(), 3u);
+    EXPECT_EQ(sequence[1], "GET " + root);
+    EXPECT_EQ(sequence[0].substr(0, 5), "POST ");
+    EXPECT_EQ(sequence[2], sequence[0]) << "the same save is sent once more";
+}
+
 }  // namespace
 }  // namespace publish_test

@@ -47,7 +47,7 @@ struct CrackedUrl {
     int port = 0;           // default port of the scheme when the URL names none
     std::string user;
     std::string password;
-    std::string object;     // path with query, "/" when empty; fragment dropped
+    std::string object;     // path with query and any "#..." as written, "/" when empty
 };
 
 // Splits an absolute URL. False for a malformed URL (no scheme, no host, bad port).
