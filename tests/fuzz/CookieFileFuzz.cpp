@@ -9,10 +9,12 @@ namespace cookies = plat::net::cookies;
 
 namespace {
 
-// A cookie whose domain begins with '#' is written as a comment line: the file format cannot hold
-// it, so it is not expected back.
+// The file format cannot hold a cookie whose domain is empty (its reader takes the next field for
+// the domain) or begins with '#' (the line reads as a comment): saving leaves such a cookie out.
 bool Expressible(const std::string& line) {
-    return line.empty() || line[0] != '#' || line.compare(0, 10, "#HttpOnly_") == 0;
+    const std::string httpOnly = "#HttpOnly_";
+    const size_t start = line.compare(0, httpOnly.size(), httpOnly) == 0 ? httpOnly.size() : 0;
+    return start < line.size() && line[start] != '\t' && line[start] != '#';
 }
 
 }  // namespace
