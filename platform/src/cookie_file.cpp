@@ -24,6 +24,15 @@ bool IsCookieLine(const std::string& line) {
     return tabs == 6;
 }
 
+// The format cannot hold a cookie without a domain (the reader would take the next field for the
+// domain) or with one that begins with '#' (the line would read as a comment): written out, such a
+// cookie would load back as a different cookie or not at all.
+bool CanWrite(const std::string& line) {
+    const std::string httpOnly = "#HttpOnly_";
+    const size_t domain = line.compare(0, httpOnly.size(), httpOnly) == 0 ? httpOnly.size() : 0;
+    return domain < line.size() && line[domain] != '\t' && line[domain] != '#';
+}
+
 bool WriteAll(int fd, const std::string& text) {
     size_t written = 0;
     while (written < text.size()) {
@@ -62,7 +71,8 @@ FileLoad LoadFile(const std::string& path) {
 
 bool SaveFile(const std::string& path) {
     std::string text = "# Netscape HTTP Cookie File\n";
-    for (const std::string& line : All()) text += line + "\n";
+    for (const std::string& line : All())
+        if (CanWrite(line)) text += line + "\n";
     // Written beside the target and renamed over it, so a failed write leaves the old file whole.
     const std::string temporary = path + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
