@@ -39,6 +39,7 @@ public:
     void SetLibrary(TessamoIf* library) { m_pLibrary = library; }
     void SetLogSink(ILogSink* log) { m_pLog = log; }
     void SetMainWindow(plat::messages::Handle window) { m_mainWindow = window; }
+    TessamoIf* Library() const { return m_pLibrary; }
     CHttpClient& Http() { return m_http; }
 
     // One publish of the package in `templateFolder` (no trailing separator) with the areas whose
