@@ -15,6 +15,25 @@
 
 namespace {
 
+// Letters and digits as they are, a blank as "+", every other byte as "%XX".
+std::string ExactFormEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) {
+            out += c;
+        } else if (byte == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+    return out;
+}
+
 class CShopRestorer {
 public:
     CShopRestorer(CUpLoad& upload, const std::string& folder, ILogSink& log) : m_upload(upload), m_folder(folder), m_log(log) {}
@@ -121,8 +140,10 @@ bool CShopRestorer::RestoreModules(std::string& error) {
         const std::string referer = "http://" + designHost + "/common/edit_module.htm?pageId=" + pageId +
                                     "&moduleId=" + moduleId + "&p=3&inBody=true";
         m_upload.Http().SetHeaders(referer.c_str(), "application/x-www-form-urlencoded", nullptr);
-        const std::string body =
-            ModuleSaveBody(m_upload.m_strToken, pageId, moduleId, ReplaceAddresses(module.code, m_newAddresses));
+        // The save form ends with the code; it goes with its line ends, which the publish's
+        // encoding would turn into blanks.
+        const std::string body = ModuleSaveBody(m_upload.m_strToken, pageId, moduleId, std::string()) +
+                                 ExactFormEncode(ReplaceAddresses(module.code, m_newAddresses));
         std::string answer;
         m_upload.Http().Request("POST", AddressOnHost(designHost, module.editUri).c_str(), body.c_str(), answer, true);
         // The editor answers a save with itself; anything else (an error, the upgrade offer) failed.
