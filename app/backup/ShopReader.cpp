@@ -6,10 +6,37 @@
 #include "publisher/DesignPageFacts.h"
 #include "publisher/Endpoints.h"
 #include "publisher/Upload.h"
+#include "regex/Regex.h"
 
 namespace {
 
 const char kProductListPath[] = "/shop_category_product_list_new.htm";
+
+// An address up to and including its last "/".
+std::string AddressFolder(const std::string& address) {
+    const size_t slash = address.rfind('/');
+    return slash == std::string::npos ? std::string() : address.substr(0, slash + 1);
+}
+
+// The picture addresses the area of a prefix shows: the main or left modules' code, or the
+// categories' pictures.
+std::vector<std::string> AddressesShownBy(const CShopSnapshot& snapshot, const std::string& prefix) {
+    static const CRegex kAddress(R"re((https?://[^"'\s<>()]+))re");
+    std::vector<std::string> addresses;
+    if (prefix == CUpLoad::kClassPrefix) {
+        for (const CSavedCategory& category : snapshot.categories) {
+            addresses.push_back(category.pictureUrl);
+            for (const CSavedCategory& sub : category.subs) addresses.push_back(sub.pictureUrl);
+        }
+        return addresses;
+    }
+    const std::string region = prefix == CUpLoad::kLeftPrefix ? "sub" : "main";
+    for (const CModuleCode& module : snapshot.modules)
+        if (module.region == region)
+            for (const CRegexMatch& match : kAddress.AllMatches(module.code))
+                addresses.push_back(match.Group(module.code, 1));
+    return addresses;
+}
 
 }  // namespace
 
@@ -115,7 +142,7 @@ bool CShopReader::ReadItemsOfTree(std::vector<CSavedCategory>& tree, std::string
     return true;
 }
 
-bool CShopReader::ReadPictures(std::vector<CSavedPicture>& pictures, std::string& error) {
+bool CShopReader::ReadPictures(CShopSnapshot& snapshot, std::string& error) {
     std::set<std::string> taken;  // a name holding two prefixes is listed twice
     for (const std::string& prefix : PublishPicturePrefixes()) {
         std::vector<CListedPicture> listed;
@@ -124,8 +151,29 @@ bool CShopReader::ReadPictures(std::vector<CSavedPicture>& pictures, std::string
             if (!taken.insert(picture.id).second) continue;
             CSavedPicture saved{picture.id, picture.name, picture.url, prefix, std::string()};
             if (!FetchPicture(picture, saved.bytes, error)) return false;
-            pictures.push_back(std::move(saved));
+            snapshot.pictures.push_back(std::move(saved));
         }
+        if (listed.size() >= kPicturesPerListing && !AddUnlistedPictures(listed, prefix, snapshot, error)) return false;
+    }
+    return true;
+}
+
+bool CShopReader::AddUnlistedPictures(const std::vector<CListedPicture>& listed, const std::string& prefix,
+                                      CShopSnapshot& snapshot, std::string& error) {
+    // A full listing may have left pictures out. Those the shop shows are what a restore needs: an
+    // address in the code or the categories that lies beside a listed picture is kept too, named by
+    // the prefix and its file name.
+    std::set<std::string> folders, known;
+    for (const CListedPicture& picture : listed) folders.insert(AddressFolder(picture.url));
+    for (const CSavedPicture& picture : snapshot.pictures) known.insert(picture.url);
+    for (const std::string& address : AddressesShownBy(snapshot, prefix)) {
+        if (known.count(address) || !folders.count(AddressFolder(address))) continue;
+        known.insert(address);
+        const std::string fileName = address.substr(AddressFolder(address).size());
+        CListedPicture unlisted{std::string(), prefix + fileName, address};
+        CSavedPicture saved{std::string(), unlisted.name, address, prefix, std::string()};
+        if (!FetchPicture(unlisted, saved.bytes, error)) return false;
+        snapshot.pictures.push_back(std::move(saved));
     }
     return true;
 }
@@ -145,5 +193,5 @@ bool CShopReader::ReadShop(CShopSnapshot& snapshot, std::string& error) {
     if (!ReadCategoryTree(snapshot.categories, error) || !ReadItemsOfTree(snapshot.categories, error) ||
         !ReadItemsIn("0", snapshot.uncategorisedItemIds, error))
         return false;
-    return ReadPictures(snapshot.pictures, error);
+    return ReadPictures(snapshot, error);
 }

@@ -15,6 +15,8 @@ class CShopReader {
 public:
     // Pages of a product list read at most, against a list that never ends.
     static constexpr int kMaxProductPages = 1000;
+    // Pictures one listing answer shows at most; a listing that full may have left some out.
+    static constexpr size_t kPicturesPerListing = 20;
 
     explicit CShopReader(CUpLoad& upload) : m_upload(upload) {}
 
@@ -35,7 +37,9 @@ public:
 private:
     bool Get(const std::string& url, const char* referer, std::string& answer);
     bool ReadItemsOfTree(std::vector<CSavedCategory>& tree, std::string& error);
-    bool ReadPictures(std::vector<CSavedPicture>& pictures, std::string& error);
+    bool ReadPictures(CShopSnapshot& snapshot, std::string& error);
+    bool AddUnlistedPictures(const std::vector<CListedPicture>& listed, const std::string& prefix,
+                             CShopSnapshot& snapshot, std::string& error);
 
     CUpLoad& m_upload;
 };

@@ -206,6 +206,30 @@ TEST_F(BackupRestore, DamagedOrForeignBackupIsRefusedAndNothingChanges) {
     EXPECT_NE(error.find("manifest.json"), std::string::npos) << error;
 }
 
+TEST_F(BackupRestore, PicturesBeyondAFullListingThatTheShopShowsComeBack) {
+    std::string shown;
+    {
+        auto lock = m_shop.Lock();
+        for (int i = 0; i < 25; ++i) {
+            const std::string url = m_shop.AddPicture("ornamain" + std::to_string(i) + ".jpg", "BYTES-" + std::to_string(i)).url;
+            if (i == 23) shown = url;
+        }
+        m_shop.FindModule("201")->content = "<p><img src=\"" + shown + "\"></p>";
+    }
+    const std::string folder = BackUp();
+    WriteFullPackage();
+    ASSERT_EQ(Publish(true, false, false, false), 1);
+    std::string error;
+    ASSERT_TRUE(RestoreShop(m_upload, folder, m_log, error)) << error;
+
+    auto lock = m_shop.Lock();
+    const std::string content = m_shop.FindModule("201")->content;
+    std::string bytes = "(no picture at the address in " + content + ")";
+    for (const marketsim::ShopPicture& picture : m_shop.pictures)
+        if (content == "<p><img src=\"" + picture.url + "\"></p>") bytes = picture.bytes;
+    EXPECT_EQ(bytes, "BYTES-23");
+}
+
 TEST_F(BackupRestore, BackupOfAShopNotLoggedInFailsAndLeavesNoBackup) {
     {
         auto lock = m_shop.Lock();
