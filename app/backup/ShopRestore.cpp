@@ -45,9 +45,11 @@ public:
 
 private:
     bool Prepare(std::string& error);
+    bool PlanLayout(std::string& error);
     bool RestoreLayout(std::string& error);
     bool RestorePictures(std::string& error);
     bool RestoreModules(std::string& error);
+    bool SaveModuleCode(const std::string& editUri, const std::string& code);
     bool RestoreCategories(std::string& error);
     bool RestoreItems(std::string& error);
     bool AssignItems(const CSavedCategory& saved, const CSavedCategory& now, std::string& error);
@@ -59,6 +61,7 @@ private:
     ILogSink& m_log;
     CShopSnapshot m_backup;
     CPageLayout m_currentLayout;
+    CPageLayout m_layoutToSave;
     std::map<std::string, std::string> m_newAddresses;  // old picture address -> new one
 };
 
@@ -75,36 +78,44 @@ bool CShopRestorer::Prepare(std::string& error) {
     }
     std::vector<CPageModule> modules;
     if (!reader.ReadDesign(m_currentLayout, modules, error)) return false;
-    // The layout save keeps modules by id: each one the backup names must still be on the page.
+    return PlanLayout(error);
+}
+
+bool CShopRestorer::PlanLayout(std::string& error) {
+    // The layout save keeps modules by id. A custom content module the publish replaced comes back
+    // as a new one (id "0") that gets the backed-up code; any other module must still be there.
     std::set<std::string> present;
     for (const CLayoutSection& section : m_currentLayout.sections)
         for (const CLayoutModule& module : section.modules) present.insert(section.key + ":" + module.id);
-    for (size_t s = 0; s < m_backup.layout.sections.size(); ++s) {
-        const CLayoutSection& saved = m_backup.layout.sections[s];
+    m_layoutToSave = m_backup.layout;
+    m_layoutToSave.formFields = m_currentLayout.formFields;  // this session's form, with its token
+    for (size_t s = 0; s < m_layoutToSave.sections.size(); ++s) {
+        CLayoutSection& saved = m_layoutToSave.sections[s];
         const CLayoutSection& now = m_currentLayout.sections[s];
         if (saved.key != now.key || saved.id != now.id || saved.prototypeId != now.prototypeId) {
             error = "店铺页面已改变，无法按备份恢复，未做任何更改";
             return false;
         }
-        for (const CLayoutModule& module : saved.modules)
-            if (!present.count(saved.key + ":" + module.id)) {
+        for (CLayoutModule& module : saved.modules) {
+            if (present.count(saved.key + ":" + module.id)) continue;
+            if (module.prototypeId != "3") {
                 error = "备份中的模块 " + module.id + " 已不在店铺页面上，未做任何更改";
                 return false;
             }
+            module.id = "0";
+        }
     }
     return true;
 }
 
 bool CShopRestorer::RestoreLayout(std::string& error) {
     Log("正在恢复页面布局");
-    CPageLayout layout = m_backup.layout;
-    layout.formFields = m_currentLayout.formFields;  // this session's form, with its token
     const std::string designHost = app_endpoints::DesignHost();
     const std::string referer = "http://" + designHost + "/design.htm";
     m_upload.Http().SetHeaders(referer.c_str(), "application/x-www-form-urlencoded", nullptr);
     std::string answer;
     m_upload.Http().Request("POST", ("http://" + designHost + "/jsonResult.htm").c_str(),
-                            LayoutSaveBody(layout, m_upload.m_strToken).c_str(), answer, true);
+                            LayoutSaveBody(m_layoutToSave, m_upload.m_strToken).c_str(), answer, true);
     if (answer.find("操作成功") != std::string::npos) return true;
     error = "恢复页面布局失败";
     return false;
@@ -133,26 +144,42 @@ bool CShopRestorer::RestorePictures(std::string& error) {
 
 bool CShopRestorer::RestoreModules(std::string& error) {
     Log("正在恢复模块代码");
-    const std::string designHost = app_endpoints::DesignHost();
-    for (const CModuleCode& module : m_backup.modules) {
-        const std::string pageId = RegexFirstGroup(module.editUri, "pageId=(\\d+)");
-        const std::string moduleId = RegexFirstGroup(module.editUri, "moduleId=(\\d+)");
-        const std::string referer = "http://" + designHost + "/common/edit_module.htm?pageId=" + pageId +
-                                    "&moduleId=" + moduleId + "&p=3&inBody=true";
-        m_upload.Http().SetHeaders(referer.c_str(), "application/x-www-form-urlencoded", nullptr);
-        // The save form ends with the code; it goes with its line ends, which the publish's
-        // encoding would turn into blanks.
-        const std::string body = ModuleSaveBody(m_upload.m_strToken, pageId, moduleId, std::string()) +
-                                 ExactFormEncode(ReplaceAddresses(module.code, m_newAddresses));
-        std::string answer;
-        m_upload.Http().Request("POST", AddressOnHost(designHost, module.editUri).c_str(), body.c_str(), answer, true);
-        // The editor answers a save with itself; anything else (an error, the upgrade offer) failed.
-        if (answer.find("自定义内容区编辑") == std::string::npos) {
-            error = "恢复模块代码失败: " + module.id;
+    // The body's custom modules stand where the backup had them (the layout is back), some of them
+    // new: each region's n-th one takes the code of the backup's n-th one of that region.
+    CShopReader reader(m_upload);
+    CPageLayout layout;
+    std::vector<CPageModule> modules;
+    if (!reader.ReadDesign(layout, modules, error)) return false;
+    std::map<std::string, std::vector<const CPageModule*>> customByRegion;
+    for (const CPageModule& module : modules)
+        if (module.sectionKey == "bd" && module.prototypeId == "3") customByRegion[module.region].push_back(&module);
+    std::map<std::string, size_t> used;
+    for (const CModuleCode& saved : m_backup.modules) {
+        const std::vector<const CPageModule*>& candidates = customByRegion[saved.region];
+        const size_t place = used[saved.region]++;
+        if (place >= candidates.size() || !SaveModuleCode(candidates[place]->editUri, saved.code)) {
+            error = "恢复模块代码失败: " + saved.id;
             return false;
         }
     }
     return true;
+}
+
+bool CShopRestorer::SaveModuleCode(const std::string& editUri, const std::string& code) {
+    const std::string designHost = app_endpoints::DesignHost();
+    const std::string pageId = RegexFirstGroup(editUri, "pageId=(\\d+)");
+    const std::string moduleId = RegexFirstGroup(editUri, "moduleId=(\\d+)");
+    const std::string referer = "http://" + designHost + "/common/edit_module.htm?pageId=" + pageId +
+                                "&moduleId=" + moduleId + "&p=3&inBody=true";
+    m_upload.Http().SetHeaders(referer.c_str(), "application/x-www-form-urlencoded", nullptr);
+    // The save form ends with the code; it goes with its line ends, which the publish's encoding
+    // would turn into blanks.
+    const std::string body = ModuleSaveBody(m_upload.m_strToken, pageId, moduleId, std::string()) +
+                             ExactFormEncode(ReplaceAddresses(code, m_newAddresses));
+    std::string answer;
+    m_upload.Http().Request("POST", AddressOnHost(designHost, editUri).c_str(), body.c_str(), answer, true);
+    // The editor answers a save with itself; anything else (an error, the upgrade offer) failed.
+    return answer.find("自定义内容区编辑") != std::string::npos;
 }
 
 CCategoryPicture PictureOf(const CSavedCategory& category, const std::map<std::string, std::string>& addresses) {

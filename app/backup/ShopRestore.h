@@ -4,8 +4,9 @@
 // categories replaced by the backed-up tree and the items put back into them, the design published.
 //
 // Every step sets its part of the shop whole, so a restore that stopped half-way completes when it
-// is run again. A backup that is damaged or belongs to another shop, or whose modules the shop no
-// longer has, is refused before anything is changed.
+// is run again. A custom content module the publish replaced by a new one comes back as a new module
+// in the old one's place, with the old code. A backup that is damaged or belongs to another shop, or
+// names a module of another kind that the shop no longer has, is refused before anything changes.
 #pragma once
 #include <map>
 #include <string>

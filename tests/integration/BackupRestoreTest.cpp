@@ -122,6 +122,27 @@ TEST_F(BackupRestore, PublishThenRestoreGivesBackTheShop) {
     EXPECT_TRUE(m_shop.published);
 }
 
+TEST_F(BackupRestore, RestoreBringsBackModulesThePublishReplacedOnAStandardShop) {
+    {
+        auto lock = m_shop.Lock();
+        m_shop.edition = 1;  // the library's folder upload replaces the left area's custom module
+    }
+    const std::vector<std::string> before = Describe();
+    const std::string folder = BackUp();
+    WriteFullPackage();
+    ASSERT_EQ(Publish(true, true, false, true), 1);
+    {
+        auto lock = m_shop.Lock();
+        ASSERT_EQ(m_shop.FindModule("203"), nullptr);
+    }
+
+    std::string error;
+    EXPECT_TRUE(RestoreShop(m_upload, folder, m_log, error)) << error;
+    EXPECT_EQ(Describe(), before);
+    EXPECT_TRUE(RestoreShop(m_upload, folder, m_log, error)) << error;  // again: nothing more changes
+    EXPECT_EQ(Describe(), before);
+}
+
 TEST_F(BackupRestore, RestoreCutOffHalfWayCompletesWhenRunAgain) {
     const std::vector<std::string> before = Describe();
     const std::string folder = BackUp();
