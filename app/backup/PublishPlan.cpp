@@ -66,7 +66,7 @@ bool CountShopPictures(CShopReader& reader, const std::string& prefix, int& coun
 
 }  // namespace
 
-bool PlanPublish(CUpLoad& upload, const std::string& templateFolder, const CPublishAreas& areas, CPublishPlan& plan,
+bool PlanPublish(CUpLoad& upload, const std::string& templateFolder, const PublishAreas& areas, CPublishPlan& plan,
                  std::string& error) {
     CShopReader reader(upload);
     plan = CPublishPlan();

@@ -7,14 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-class CUpLoad;
+#include "publisher/PublishAreas.h"
 
-struct CPublishAreas {
-    bool mainPage = false;
-    bool categories = false;
-    bool shopSign = false;
-    bool leftArea = false;
-};
+class CUpLoad;
 
 // A module the publish replaces: its area ("shopSign", "main", "left") and its id on the design
 // page, empty when the shop has none yet and the publish adds one.
@@ -32,7 +27,7 @@ struct CPublishPlan {
 };
 
 // False with the reason (GBK) when the shop cannot be read (not logged in). Changes nothing.
-bool PlanPublish(CUpLoad& upload, const std::string& templateFolder, const CPublishAreas& areas, CPublishPlan& plan,
+bool PlanPublish(CUpLoad& upload, const std::string& templateFolder, const PublishAreas& areas, CPublishPlan& plan,
                  std::string& error);
 
 // {"modules":[{"area":"main","moduleId":"201"},..],"picturesDeleted":n,"picturesUploaded":n,

@@ -37,13 +37,15 @@ std::string HeaderValue(const std::string& line) {
     return colon == std::string::npos ? std::string() : Trim(line.substr(colon + 1));
 }
 
-// Bytes that may not appear raw on a request line are sent percent-encoded, as browsers do.
+// Bytes that may not appear raw on a request line are sent percent-encoded, as browsers do. A "#"
+// belongs to the object here (a token or id may hold one): escaped, it reaches the server instead of
+// being taken for the start of a fragment and cut off with everything after it.
 std::string EscapeRequestTarget(const std::string& object) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     if (object.empty() || object[0] != '/') out += '/';
     for (unsigned char c : object) {
-        if (c <= 0x20 || c == 0x7F) {
+        if (c <= 0x20 || c == 0x7F || c == '#') {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 0xF];
@@ -262,7 +264,10 @@ TransferFailure DescribeFailure(CURLcode result, const char* errorText, const An
 bool CrackUrl(const std::string& url, CrackedUrl& out) {
     CurlUrl parsed;
     if (!parsed.handle) return false;
-    if (curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(),
+    // Everything from the first "#" on stays part of the object, exactly as written.
+    const size_t hash = url.find('#');
+    const std::string beforeHash = url.substr(0, hash);
+    if (curl_url_set(parsed.handle, CURLUPART_URL, beforeHash.c_str(),
                      CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) != CURLUE_OK)
         return false;
     CrackedUrl cracked;
@@ -279,6 +284,7 @@ bool CrackUrl(const std::string& url, CrackedUrl& out) {
     if (cracked.object.empty()) cracked.object = "/";
     std::string query = parsed.Get(CURLUPART_QUERY);
     if (!query.empty()) cracked.object += "?" + query;
+    if (hash != std::string::npos) cracked.object += url.substr(hash);
     out = cracked;
     return true;
 }

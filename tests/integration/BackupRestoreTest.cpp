@@ -166,7 +166,8 @@ TEST_F(BackupRestore, DryRunPlansThePublishAndChangesNothing) {
     m_server.ClearRequests();
     CPublishPlan plan;
     std::string error;
-    ASSERT_TRUE(PlanPublish(m_upload, Package(), CPublishAreas{true, true, true, true}, plan, error)) << error;
+    const PublishAreas all{true, true, true, true};
+    ASSERT_TRUE(PlanPublish(m_upload, Package(), all, plan, error)) << error;
 
     EXPECT_EQ(ChangingRequests(), std::vector<std::string>{});
     EXPECT_EQ(Describe(), before);
@@ -185,7 +186,10 @@ TEST_F(BackupRestore, DryRunPlansThePublishAndChangesNothing) {
     EXPECT_EQ(json["categoriesCreated"][0], Utf8("衣服"));
 
     CPublishPlan onlyMain;
-    ASSERT_TRUE(PlanPublish(m_upload, Package(), CPublishAreas{true, false, false, false}, onlyMain, error));
+    PublishAreas mainOnly;
+    mainOnly.shopSign = mainOnly.categories = mainOnly.leftArea = false;
+    mainOnly.mainPage = true;
+    ASSERT_TRUE(PlanPublish(m_upload, Package(), mainOnly, onlyMain, error));
     EXPECT_EQ(onlyMain.picturesDeleted, 1);
     EXPECT_EQ(onlyMain.picturesUploaded, 2);
     EXPECT_TRUE(onlyMain.categoriesRemoved.empty());

@@ -111,7 +111,8 @@ HttpResponse AnswerProductListRequest(const HttpRequest& request, Shop& shop, co
 
 void InstallCategoryPages(Server& server, Shop& shop, const CategoryPageHosts& hosts) {
     server.Route(hosts.category, kProductListPath,
-                 [&shop, hosts](const HttpRequest& request) { return AnswerProductListRequest(request, shop, hosts); });
+                 [&shop, hosts](const HttpRequest& request) { return AnswerProductListRequest(request, shop, hosts); },
+                 [](const HttpRequest& request) { return !request.QueryParam("sub_command").empty(); });
 }
 
 void InstallDictionaryDownload(Server& server, const std::string& file) {
