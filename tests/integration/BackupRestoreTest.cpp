@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         PublishFixture::SetUp();
         if (HasFatalFailure()) return;
-        ServePictureAddresses();
         GiveShopModules(0);
         auto lock = m_shop.Lock();
         const std::string mainPicture = m_shop.AddPicture("ornamainold.jpg", "OLD-MAIN-BYTES").url;
@@ -43,22 +42,6 @@ protected:
         m_shop.AssignCategory("5202", sub);
         m_shop.AssignCategory("5203", other);
         m_shop.AssignCategory("5203", old);
-    }
-
-    // Picture addresses answer GET with the picture's bytes.
-    void ServePictureAddresses() {
-        m_server.Route("img.marketsim.test", "*", [this](const marketsim::HttpRequest& request) {
-            auto lock = m_shop.Lock();
-            for (const marketsim::ShopPicture& picture : m_shop.pictures)
-                if (picture.url == "http://" + request.host + request.path) {
-                    marketsim::HttpResponse answer = marketsim::HttpResponse::Text(picture.bytes, "image/jpeg");
-                    answer.gzipWhenAccepted = false;
-                    return answer;
-                }
-            marketsim::HttpResponse missing = marketsim::HttpResponse::Text("not found", "text/plain");
-            missing.status = 404;
-            return missing;
-        });
     }
 
     // The shop by content: modules in layout order with picture addresses shown as the pictures'
@@ -92,12 +75,11 @@ protected:
         return folder;
     }
 
-    // Requests that changed, or could have changed, the shop.
+    // "METHOD host path" of the requests that asked the marketplace to change the shop.
     std::vector<std::string> ChangingRequests() const {
         std::vector<std::string> lines;
-        for (const marketsim::HttpRequest& request : m_server.Requests())
-            if (request.method != "GET" && request.path != "/picture/pic/home.htm")
-                lines.push_back(request.method + " " + request.host + request.path);
+        for (const marketsim::HttpRequest& request : m_server.ChangingRequests())
+            lines.push_back(request.method + " " + request.host + request.path);
         return lines;
     }
 };
