@@ -1,7 +1,10 @@
 // Backup folders: naming, writing under a temporary name, listing and pruning.
 #include "backup/BackupStore.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +26,15 @@ bool ParseBackupName(const std::string& name, const std::string& shopId, std::st
     stamp = match.Group(name, 2);
     number = match.TookPart(3) ? std::atoi(match.Group(name, 3).c_str()) : 0;
     return true;
+}
+
+// A folder that a backup of the shop by a process that no longer runs was cut off in.
+bool IsAbandonedPartial(const std::string& name, const std::string& shopId) {
+    static const CRegex kPartial(R"re(^\.partial-(\d+)-\d{8}-\d{6}-(\d{1,9})$)re");
+    CRegexMatch match;
+    if (!kPartial.Match(name, 0, match) || match.Group(name, 1) != shopId) return false;
+    const pid_t writer = static_cast<pid_t>(std::atol(match.Group(name, 2).c_str()));
+    return writer != getpid() && kill(writer, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -103,4 +115,8 @@ std::vector<std::string> ListBackups(const std::string& root, const std::string&
 void PruneBackups(const std::string& root, const std::string& shopId, size_t keep) {
     const std::vector<std::string> backups = ListBackups(root, shopId);
     for (size_t i = keep; i < backups.size(); ++i) plat::fs::RemoveTree(backups[i]);
+    std::vector<plat::fs::Entry> entries;
+    plat::fs::ListFolder(root, entries);
+    for (const plat::fs::Entry& entry : entries)
+        if (entry.isFolder && IsAbandonedPartial(entry.name, shopId)) plat::fs::RemoveTree(plat::fs::Join(root, entry.name));
 }

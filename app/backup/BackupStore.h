@@ -24,5 +24,6 @@ bool StoreBackup(const CShopSnapshot& snapshot, const std::string& root, std::ti
 // Complete backups of a shop under the root, newest first (full paths).
 std::vector<std::string> ListBackups(const std::string& root, const std::string& shopId);
 
-// Removes a shop's backups beyond the newest `keep`.
+// Removes a shop's backups beyond the newest `keep`, and what backups of the shop left when their
+// process ended before they were whole.
 void PruneBackups(const std::string& root, const std::string& shopId, size_t keep = kBackupsKeptPerShop);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -158,7 +159,15 @@ TEST_F(BackupStore, TenNewestPerShopAreKept) {
     other.shopId = "99";
     const std::string otherShop = Store(other, 1765500000);
 
+    const std::string running = ".partial-57301428-20991231-235959-" + std::to_string(getpid());
+    m_scratch.MakeFolder("backups/" + running + "/modules");
+    m_scratch.MakeFolder("backups/.partial-57301428-20991231-235959-999999999/modules");  // its process ended
+    m_scratch.MakeFolder("backups/.partial-99-20991231-235959-999999999");                // another shop's
+
     PruneBackups(Root(), "57301428");
+    EXPECT_TRUE(plat::fs::IsFolder(m_scratch.PathOf("backups/" + running)));
+    EXPECT_FALSE(plat::fs::Exists(m_scratch.PathOf("backups/.partial-57301428-20991231-235959-999999999")));
+    EXPECT_TRUE(plat::fs::IsFolder(m_scratch.PathOf("backups/.partial-99-20991231-235959-999999999")));
     const std::vector<std::string> kept = ListBackups(Root(), "57301428");
     ASSERT_EQ(kept.size(), kBackupsKeptPerShop);
     EXPECT_EQ(kept.front(), folders[11]);
