@@ -211,6 +211,19 @@ TEST_F(BackupRestore, DamagedOrForeignBackupIsRefusedAndNothingChanges) {
     std::string error;
     EXPECT_FALSE(RestoreShop(m_upload, m_files.PathOf("no-backup-here"), m_log, error));
     EXPECT_NE(error.find("manifest.json"), std::string::npos) << error;
+
+    // A module that is not custom content cannot be made again with what the backup holds.
+    ASSERT_TRUE(plat::fs::WriteFile(manifestPath, manifest));
+    {
+        auto lock = m_shop.Lock();
+        ASSERT_TRUE(m_shop.RemoveModule("202"));
+    }
+    const std::vector<std::string> without202 = Describe();
+    m_server.ClearRequests();
+    EXPECT_FALSE(RestoreShop(m_upload, folder, m_log, error));
+    EXPECT_NE(error.find("备份中的模块 202 已不在店铺页面上"), std::string::npos) << error;
+    EXPECT_EQ(ChangingRequests(), std::vector<std::string>{});
+    EXPECT_EQ(Describe(), without202);
 }
 
 TEST_F(BackupRestore, PicturesBeyondAFullListingThatTheShopShowsComeBack) {
