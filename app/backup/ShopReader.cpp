@@ -119,8 +119,7 @@ bool CShopReader::ListPictures(const std::string& prefix, std::vector<CListedPic
                              "&batch=false&disType=1&order=0&cat_id=-1&query=" + prefix + "&query_type=1&cat_expand=";
     m_upload.Http().SetHeaders(referer.c_str(), "application/x-www-form-urlencoded", nullptr);
     std::string answer;
-    if (!m_upload.Http().Request("POST", referer.c_str(), body.c_str(), answer, true) ||
-        answer.find("pic-list") == std::string::npos) {
+    if (!m_upload.Http().Request("POST", referer.c_str(), body.c_str(), answer, true) || answer.empty()) {
         error = "读取图片空间失败";
         return false;
     }
