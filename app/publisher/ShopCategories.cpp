@@ -12,9 +12,6 @@
 
 namespace {
 
-const char kSavePath[] =
-    "/shopCategory.htm?action=%2FShopCategoryAction&event_submit_do_save_category=true&_input_charset=utf-8";
-
 void CollectIds(const std::string& page, const char* marker, std::vector<std::string>& ids) {
     static const std::string kDataId = "data-id=\"";
     size_t from = 0;
@@ -87,7 +84,7 @@ void CUpLoad::DeleteAllCategories() {
     const std::string body = CategoryDeletionBody(CategoryIdsOnPage(page), m_strToken);
     m_http.SetHeaders(editorPage.c_str(), "application/x-www-form-urlencoded", "XMLHttpRequest");
     std::string answer;
-    m_http.Request("POST", ("http://" + categoryHost + kSavePath).c_str(), body.c_str(), answer, true);
+    m_http.Request("POST", ("http://" + categoryHost + kCategorySavePath).c_str(), body.c_str(), answer, true);
 }
 
 void CUpLoad::UploadCategories(const std::string& templateFolder) {
@@ -143,7 +140,7 @@ void CUpLoad::UploadCategories(const std::string& templateFolder) {
     const std::string editorPage = "http://" + categoryHost + "/shop_category.htm";
     m_http.SetHeaders(editorPage.c_str(), "application/x-www-form-urlencoded", "XMLHttpRequest");
     std::string answer;
-    m_http.Request("POST", ("http://" + categoryHost + kSavePath).c_str(),
+    m_http.Request("POST", ("http://" + categoryHost + kCategorySavePath).c_str(),
                    CategoryReplacementBody(CategoryJson(categories), m_strToken).c_str(), answer, true);
     Log("上传分类成功");
 

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+// Path and query of the category editor's save action on the category host.
+inline constexpr char kCategorySavePath[] =
+    "/shopCategory.htm?action=%2FShopCategoryAction&event_submit_do_save_category=true&_input_charset=utf-8";
+
 // Ids of the page's categories: every top-level one ("cat-sup" then the next data-id="...") in page
 // order, then every sub-category ("cat-sub") in page order.
 std::vector<std::string> CategoryIdsOnPage(const std::string& page);

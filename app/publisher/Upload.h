@@ -39,6 +39,7 @@ public:
     void SetLibrary(TessamoIf* library) { m_pLibrary = library; }
     void SetLogSink(ILogSink* log) { m_pLog = log; }
     void SetMainWindow(plat::messages::Handle window) { m_mainWindow = window; }
+    TessamoIf* Library() const { return m_pLibrary; }
     CHttpClient& Http() { return m_http; }
 
     // Logged before the end of a publish whose publish request the marketplace did not confirm.

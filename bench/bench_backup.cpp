@@ -1,0 +1,140 @@
+// The backup before a publish, and a restore from it, against the simulated marketplace on
+// loopback: the shop is the one a publish of a package with 60 main page pictures and 20
+// categories (one picture each) leaves, with 200 items in those categories. Reports the time of a
+// backup and of a restore and the requests each sends (compare bench_publish for the publish).
+//
+// This program's narrow literals are GBK bytes, as the program's are.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "backup/ShopBackup.h"
+#include "backup/ShopRestore.h"
+#include "marketsim/Marketplace.h"
+#include "marketsim/Server.h"
+#include "marketsim/Shop.h"
+#include "platform/net.h"
+#include "platform/text.h"
+#include "publisher/Upload.h"
+#include "tessamo.h"
+
+namespace {
+
+constexpr int kMainPictures = 60;
+constexpr int kCategories = 20;
+constexpr int kItems = 200;
+
+class NoLog : public ILogSink {
+public:
+    void AddLog(const std::string&) override {}
+};
+
+bool WritePackage(const std::string& folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder + "/main");
+    fs::create_directories(folder + "/left");
+    const std::string picture = folder + "/main/p00.jpg";
+    const std::string draw = "convert -size 120x60 gradient:red-blue '" + picture + "' >/dev/null 2>&1";
+    if (std::system(draw.c_str()) != 0) return false;
+    std::string code;
+    for (int i = 0; i < kMainPictures; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d.jpg", i);
+        if (i > 0) fs::copy_file(picture, folder + "/main/" + name);
+        code += "<div class=\"row\"><img src=\"" + std::string(name) + "\"></div>\r\n";
+    }
+    std::ofstream(folder + "/main/code.txt", std::ios::binary) << code;
+    std::ofstream(folder + "/left/code.txt", std::ios::binary) << "<p>{店铺ID}</p>";
+    for (int i = 0; i < kCategories; ++i) {
+        const std::string category = plat::text::AnsiToUtf8("分类" + std::to_string(i));
+        fs::create_directories(folder + "/class/" + category);
+        fs::copy_file(picture, folder + "/class/" + category + "/" + category + ".jpg");
+    }
+    return true;
+}
+
+// A decorated shop on a running simulator, and a publisher logged in to it.
+struct DecoratedShop {
+    std::string scratch;
+    marketsim::Shop shop;
+    marketsim::Server server;
+    TessamoIf* library = nullptr;
+    NoLog log;
+    std::unique_ptr<CUpLoad> upload;
+
+    bool Start() {
+        char pattern[] = "/tmp/ornavel-bench-backup-XXXXXX";
+        if (!mkdtemp(pattern)) return false;
+        scratch = pattern;
+        setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
+        if (!WritePackage(scratch + "/tpl")) return false;
+        shop.loggedIn = true;
+        shop.edition = 0;
+        for (const char* prototype : {"2", "3", "3"}) {
+            marketsim::ShopModule module;
+            module.prototypeId = prototype;
+            module.section = prototype[0] == '2' ? marketsim::ShopSection::Head : marketsim::ShopSection::Body;
+            shop.AddModule(module);
+        }
+        shop.modules.back().region = "sub";
+        for (int i = 0; i < kItems; ++i) shop.AddProduct("", "item " + std::to_string(i));
+        marketsim::InstallMarketplace(server, shop);
+        if (!server.Start()) return false;
+        marketsim::PointProxyAt(server);
+        plat::net::cookies::Clear();
+        plat::net::cookies::Add("wangpu.taobao.com",
+                                shop.sessionCookieName + "=" + shop.sessionCookieValue + "; domain=.taobao.com; path=/");
+        library = GetTaobaoIf();
+        upload = std::make_unique<CUpLoad>(library, &log, nullptr);
+        if (upload->UploadTemplate(scratch + "/tpl", true, true, false, true) != 1) return false;
+        auto lock = shop.Lock();
+        for (int i = 0; i < kItems; ++i) {
+            const marketsim::ShopCategory& category = shop.categories[i % shop.categories.size()];
+            shop.AssignCategory(shop.products[i].id, category.id);
+        }
+        return true;
+    }
+
+    ~DecoratedShop() {
+        server.Stop();
+        if (library) FreeTaobaoIf(library);
+        if (!scratch.empty()) std::filesystem::remove_all(scratch);
+    }
+};
+
+void BM_BackUpAndRestore(benchmark::State& state) {
+    DecoratedShop decorated;
+    if (!decorated.Start()) {
+        state.SkipWithError("the decorated shop could not be prepared");
+        return;
+    }
+    const bool restore = state.range(0) == 1;
+    std::string folder, error;
+    if (restore && !BackUpShop(*decorated.upload, decorated.scratch + "/backups", folder, error)) {
+        state.SkipWithError("backup failed");
+        return;
+    }
+    double requests = 0;
+    for (auto _ : state) {
+        decorated.server.ClearRequests();
+        const bool done = restore ? RestoreShop(*decorated.upload, folder, decorated.log, error)
+                                  : BackUpShop(*decorated.upload, decorated.scratch + "/backups", folder, error);
+        if (!done) state.SkipWithError(error.c_str());
+        requests += double(decorated.server.Requests().size());
+    }
+    decorated.server.ClearRequests();
+    state.counters["requests"] = benchmark::Counter(requests, benchmark::Counter::kAvgIterations);
+    state.SetLabel(restore ? "restore" : "backup");
+}
+
+BENCHMARK(BM_BackUpAndRestore)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
