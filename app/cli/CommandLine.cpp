@@ -21,6 +21,8 @@ struct FlagOption {
 constexpr FlagOption kFlagOptions[] = {
     {"--json", &CommandLine::json},
     {"--check", &CommandLine::check},
+    {"--dry-run", &CommandLine::dryRun},
+    {"--no-backup", &CommandLine::noBackup},
 };
 
 struct RunOption {
@@ -76,7 +78,7 @@ bool ParseOne(const std::vector<std::string>& arguments, size_t& index, CommandL
         line.*option.member = true;
         return true;
     }
-    const bool takesValue = argument == "--publish" || argument == "--areas";
+    const bool takesValue = argument == "--publish" || argument == "--restore" || argument == "--areas";
     bool isValueOption = takesValue;
     for (const ValueOption& option : kValueOptions) isValueOption = isValueOption || argument == option.name;
     if (!isValueOption) {
@@ -88,13 +90,13 @@ bool ParseOne(const std::vector<std::string>& arguments, size_t& index, CommandL
         return false;
     }
     const std::string& value = arguments[++index];
-    if (argument == "--publish") {
+    if (argument == "--publish" || argument == "--restore") {
         if (line.kind != RunKind::Window) {
-            error = "--publish cannot be combined with another run option";
+            error = argument + " cannot be combined with another run option";
             return false;
         }
-        line.kind = RunKind::Publish;
-        line.templateFolder = value;
+        line.kind = argument == "--publish" ? RunKind::Publish : RunKind::Restore;
+        (argument == "--publish" ? line.templateFolder : line.backupFolder) = value;
         return true;
     }
     if (argument == "--areas") {
@@ -113,10 +115,14 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
     bool areasGiven = false;
     for (size_t index = 0; index < arguments.size(); ++index)
         if (!ParseOne(arguments, index, line, areasGiven, error)) return false;
-    const bool publishOptions = areasGiven || line.json || line.check || !line.cookieFile.empty() ||
-                                !line.saveCookieFile.empty();
+    const bool publishOptions = areasGiven || line.json || line.check || line.dryRun || line.noBackup;
     if (publishOptions && line.kind != RunKind::Publish) {
-        error = "--areas, --cookies, --save-cookies, --json and --check go with --publish FOLDER";
+        error = "--areas, --json, --check, --dry-run and --no-backup go with --publish FOLDER";
+        return false;
+    }
+    const bool sessionOptions = !line.cookieFile.empty() || !line.saveCookieFile.empty();
+    if (sessionOptions && line.kind != RunKind::Publish && line.kind != RunKind::Restore) {
+        error = "--cookies and --save-cookies go with --publish FOLDER or --restore DIR";
         return false;
     }
     return true;
@@ -141,6 +147,9 @@ std::string UsageText() {
            "      --save-cookies FILE after a login in the login window, write the session to FILE (mode 0600)\n"
            "      --json              standard output holds one JSON object and nothing else\n"
            "      --check             run the template check first; errors stop before anything changes\n"
+           "      --dry-run           read the shop and print what a publish would change; change nothing\n"
+           "      --no-backup         publish without backing the shop up first\n"
+           "  ornavel --restore DIR [--cookies FILE]     put the shop back as the backup DIR holds it\n"
            "  ornavel --update-templates                 the template update alone, then exit\n"
            "  ornavel --check-update                     the program update check alone, then exit\n"
            "  ornavel --help | --version\n"

@@ -6,17 +6,20 @@
 
 #include "publisher/PublishAreas.h"
 
-enum class RunKind { Window, Publish, UpdateTemplates, CheckUpdate, Help, Version };
+enum class RunKind { Window, Publish, Restore, UpdateTemplates, CheckUpdate, Help, Version };
 
 
 struct CommandLine {
     RunKind kind = RunKind::Window;
     std::string templateFolder;  // --publish FOLDER, as given (UTF-8)
+    std::string backupFolder;    // --restore DIR, as given (UTF-8)
     PublishAreas areas;
     std::string cookieFile;      // --cookies
     std::string saveCookieFile;  // --save-cookies
     bool json = false;
     bool check = false;
+    bool dryRun = false;    // --dry-run: read the shop and plan, change nothing
+    bool noBackup = false;  // --no-backup
 };
 
 // Reads argv into `line`. False with `error` set to one line naming the problem (unknown option,

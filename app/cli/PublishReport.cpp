@@ -31,7 +31,9 @@ std::string PublishOutcomeJson(const PublishOutcome& outcome) {
         {"log", outcome.log},
         {"messages", messages},
         {"shopFront", outcome.shopFront ? nlohmann::ordered_json(*outcome.shopFront) : nullptr},
+        {"backup", outcome.backup ? nlohmann::ordered_json(*outcome.backup) : nullptr},
     };
+    if (outcome.plan) report["plan"] = nlohmann::ordered_json::parse(outcome.plan->dump());
     if (outcome.checks) {
         nlohmann::ordered_json checks = nlohmann::ordered_json::array();
         for (const CheckFinding& finding : *outcome.checks)

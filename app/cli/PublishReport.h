@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "check/TemplateCheck.h"
 #include "publisher/LogSink.h"
 
@@ -22,7 +24,9 @@ struct PublishOutcome {
     std::vector<std::string> log;  // UTF-8, without time stamps, final line included
     std::vector<ShownMessage> messages;
     std::optional<std::string> shopFront;  // UTF-8
-    std::optional<std::vector<CheckFinding>> checks;  // with --check
+    std::optional<std::vector<CheckFinding>> checks;  // with --check or --dry-run
+    std::optional<std::string> backup;                // the backup folder made before the publish (UTF-8)
+    std::optional<nlohmann::json> plan;               // with --dry-run
 };
 
 // Log lines from any thread: printed time-stamped to `stream` as the window shows them, and kept

@@ -22,9 +22,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    const auto makeLoginWindow = [argc, argv] { return MakeCommandLineLoginWindow(argc, argv); };
     switch (line.kind) {
-    case RunKind::Publish:
-        return RunPublishCommand(line, [argc, argv] { return MakeCommandLineLoginWindow(argc, argv); });
+    case RunKind::Publish: return RunPublishCommand(line, makeLoginWindow);
+    case RunKind::Restore: return RunRestoreCommand(line, makeLoginWindow);
     case RunKind::UpdateTemplates: return RunUpdateTemplatesCommand();
     case RunKind::CheckUpdate: return RunCheckUpdateCommand();
     case RunKind::Help: std::fputs(UsageText().c_str(), stdout); return 0;

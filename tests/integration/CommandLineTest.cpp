@@ -2,8 +2,11 @@
 // against the simulated marketplace, a cookie file for the session, exit status and output read
 // back (the JSON with a JSON library).
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@ class CommandLine : public PublishFixture {
 protected:
     void SetUp() override {
         PublishFixture::SetUp();
+        setenv("XDG_DATA_HOME", m_files.PathOf("data").c_str(), 1);  // backups go here
         GiveShopModules(0);
         auto lock = m_shop.Lock();
         m_shop.categories.push_back({"12", Utf8("旧分类"), "", ""});
@@ -162,6 +166,76 @@ TEST_F(CommandLine, CheckStopsOnErrorsBeforeAnythingIsSentAndReportsWarnings) {
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0]["level"], "warning");
     EXPECT_EQ(checks[0]["file"], "notes.doc");
+}
+
+// Backups of the shop made before publishes, newest first.
+std::vector<std::string> BackupFolders(const ScratchFolder& files) {
+    std::vector<std::string> folders;
+    const std::string root = files.PathOf("data/ornavel/backups");
+    if (!std::filesystem::exists(root)) return folders;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) folders.push_back(entry.path().string());
+    std::sort(folders.rbegin(), folders.rend());
+    return folders;
+}
+
+TEST_F(CommandLine, PublishBacksTheShopUpFirstAndRestoreBringsItBack) {
+    {
+        auto lock = m_shop.Lock();
+        m_shop.FindModule("201")->content = Utf8("<p>旧的主页</p>");
+    }
+    WriteFullPackage();
+    const ProgramRun published = Run({"--publish", "tpl", "--cookies", SessionFile(), "--json", "--areas", "main"});
+    ASSERT_EQ(published.status, 0) << published.err;
+    const nlohmann::json report = nlohmann::json::parse(published.out);
+    ASSERT_TRUE(report["backup"].is_string()) << published.out;
+    EXPECT_EQ(BackupFolders(m_files), std::vector<std::string>{report["backup"].get<std::string>()});
+    EXPECT_TRUE(std::filesystem::exists(report["backup"].get<std::string>() + "/manifest.json"));
+    {
+        auto lock = m_shop.Lock();
+        ASSERT_NE(m_shop.FindModule("201")->content, Utf8("<p>旧的主页</p>"));
+    }
+
+    const ProgramRun restored = Run({"--restore", report["backup"], "--cookies", SessionFile()});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    auto lock = m_shop.Lock();
+    EXPECT_EQ(m_shop.FindModule("201")->content, Utf8("<p>旧的主页</p>"));
+}
+
+TEST_F(CommandLine, NoBackupWhenTheSellerSaysSo) {
+    WriteFullPackage();
+    const ProgramRun run = Run({"--publish", "tpl", "--cookies", SessionFile(), "--json", "--no-backup"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(nlohmann::json::parse(run.out)["backup"].is_null());
+    m_files.Write("config/ornavel.ini", "[common]\r\nbackup=0\r\n");
+    ASSERT_EQ(Run({"--publish", "tpl", "--cookies", SessionFile(), "--areas", "main"}).status, 0);
+    EXPECT_TRUE(BackupFolders(m_files).empty());
+}
+
+TEST_F(CommandLine, DryRunPlansFromTheShopAndChangesNothing) {
+    WriteFullPackage();
+    const ProgramRun run = Run({"--publish", "tpl", "--cookies", SessionFile(), "--json", "--dry-run"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    ASSERT_TRUE(report.contains("plan")) << run.out;
+    EXPECT_EQ(report["plan"]["categoriesRemoved"], nlohmann::json::array({Utf8("旧分类")}));
+    EXPECT_EQ(report["plan"]["categoriesCreated"].size(), 3u) << report["plan"];
+    EXPECT_GT(report["plan"]["picturesUploaded"].get<int>(), 0);
+    EXPECT_TRUE(report["checks"].is_array());
+    EXPECT_TRUE(m_server.ChangingRequests().empty());
+    EXPECT_TRUE(BackupFolders(m_files).empty());
+    auto lock = m_shop.Lock();
+    EXPECT_FALSE(m_shop.published);
+}
+
+TEST_F(CommandLine, RestoreRefusesWhatIsNotABackupOfThisShop) {
+    m_files.Write("not-a-backup/readme.txt", "x");
+    const ProgramRun damaged = Run({"--restore", "not-a-backup", "--cookies", SessionFile()});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("restore failed: "), std::string::npos) << damaged.err;
+    EXPECT_TRUE(m_server.ChangingRequests().empty());
+    const ProgramRun missing = Run({"--restore", "no-such-folder", "--cookies", SessionFile()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("backup folder not found: no-such-folder"), std::string::npos) << missing.err;
 }
 
 TEST_F(CommandLine, SavedSessionIsPrivateAndServesTheNextPublish) {
