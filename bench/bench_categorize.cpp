@@ -25,7 +25,7 @@ struct Shop {
     std::vector<std::u16string> categoryIds, categoryNames;
     std::vector<std::vector<std::u16string>> pageTitles, pageIds;  // per page
     std::string folder;
-    Db* dictionary = nullptr;
+    CategoryDictionary::Handle dictionary;
 };
 
 std::u16string Number(int n) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "http/GzipDecoder.h"
+#include "platform/file_body.h"
 #include "platform/fs.h"
 
 namespace {
@@ -26,58 +27,6 @@ unsigned RequestFlags(const plat::net::CrackedUrl& url) {
         flags |= plat::net::kFlagSecure;
     return flags;
 }
-
-// The body of a streamed file post: head, then the file read in fixed blocks, then tail. The file
-// is never held whole in memory.
-class CStreamedPostBody {
-public:
-    CStreamedPostBody(const char* head, plat::fs::InputFile& file, uint64_t fileLength,
-                      const char* tail)
-        : m_head(head), m_headLeft(strlen(head)), m_file(file), m_fileLeft(fileLength),
-          m_tail(tail), m_tailLeft(strlen(tail)) {}
-
-    uint64_t TotalLength() const { return m_headLeft + m_fileLeft + m_tailLeft; }
-
-    // Fills up to `capacity` bytes; -1 when the file ends early or cannot be read, which aborts
-    // the request rather than sending a body shorter than announced.
-    long Fill(char* buffer, size_t capacity) {
-        size_t written = 0;
-        while (written < capacity) {
-            if (m_headLeft > 0) {
-                written += Copy(m_head, m_headLeft, buffer + written, capacity - written);
-            } else if (m_fileLeft > 0) {
-                const size_t want = size_t(std::min<uint64_t>(
-                    {uint64_t(capacity - written), CHttpClient::kFileBlockBytes, m_fileLeft}));
-                const long got = m_file.Read(buffer + written, want);
-                if (got <= 0)
-                    return -1;
-                m_fileLeft -= uint64_t(got);
-                written += size_t(got);
-            } else if (m_tailLeft > 0) {
-                written += Copy(m_tail, m_tailLeft, buffer + written, capacity - written);
-            } else {
-                break;
-            }
-        }
-        return long(written);
-    }
-
-private:
-    static size_t Copy(const char*& from, size_t& left, char* to, size_t capacity) {
-        const size_t count = std::min(left, capacity);
-        memcpy(to, from, count);
-        from += count;
-        left -= count;
-        return count;
-    }
-
-    const char* m_head;
-    size_t m_headLeft;
-    plat::fs::InputFile& m_file;
-    uint64_t m_fileLeft;
-    const char* m_tail;
-    size_t m_tailLeft;
-};
 
 }  // namespace
 
@@ -143,10 +92,9 @@ bool CHttpClient::PostFile(const char* filePath, const char* url, const char* he
     if (!CrackHttpUrl(url, parts))
         return false;
 
-    CStreamedPostBody body(OrEmpty(head), file, uint64_t(fileLength), OrEmpty(tail));
-    const plat::net::Request::BodySource source = [&body](char* buffer, size_t capacity) {
-        return body.Fill(buffer, capacity);
-    };
+    plat::net::FileBody body(OrEmpty(head), file, uint64_t(fileLength), {OrEmpty(tail)},
+                             kFileBlockBytes);
+    const plat::net::Request::BodySource source = body.Source();
 
     std::lock_guard<std::mutex> lock(m_requestLock);
     bool done = false;

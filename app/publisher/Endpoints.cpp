@@ -1,38 +1,22 @@
-// Host names: compiled-in defaults, overridden by section "hosts" of the per-user configuration
-// file (the same keys the library reads).
+// The program's names for the shared host table.
 #include "publisher/Endpoints.h"
 
-#include "platform/profile.h"
-#include "platform/shell.h"
+#include "platform/hosts.h"
 
 namespace app_endpoints {
-namespace {
 
-std::string Host(const char* key, const char* fallback) {
-    std::string value;
-    plat::profile::GetString(plat::shell::ConfigFile(), "hosts", key, fallback, value);
-    if (value.empty()) value = fallback;  // an empty entry would give addresses without a host
-    return value;
-}
+using plat::hosts::Host;
+using plat::hosts::Name;
 
-}  // namespace
-
-std::string DesignHost() { return Host("design", "wangpu.taobao.com"); }
-std::string PictureHost() { return Host("picture", "tadget.taobao.com"); }
-std::string CategoryHost() { return Host("category", "shop.taobao.com"); }
-std::string LoginHost() { return Host("login", "login.taobao.com"); }
-std::string AccountHost() { return Host("account", "i.taobao.com"); }
-std::string PortalHost() { return Host("portal", "www.taobao.com"); }
-std::string SellerAdminHost() { return Host("sellerAdmin", "mai.taobao.com"); }
-std::string SiteAdminHost() { return Host("siteAdmin", "siteadmin.taobao.com"); }
-std::string UpdateHost() { return Host("update", "update.ornavel.example"); }
-
-std::string ShopFrontHost(const std::string& shopId) {
-    // The configured text is a pattern, not a format: only its first "%s" is replaced.
-    std::string host = Host("shopFront", "shop%s.taobao.com");
-    const size_t slot = host.find("%s");
-    if (slot != std::string::npos) host.replace(slot, 2, shopId);
-    return host;
-}
+std::string DesignHost() { return Name(Host::Design); }
+std::string PictureHost() { return Name(Host::Picture); }
+std::string CategoryHost() { return Name(Host::Category); }
+std::string LoginHost() { return Name(Host::Login); }
+std::string AccountHost() { return Name(Host::Account); }
+std::string PortalHost() { return Name(Host::Portal); }
+std::string SellerAdminHost() { return Name(Host::SellerAdmin); }
+std::string SiteAdminHost() { return Name(Host::SiteAdmin); }
+std::string UpdateHost() { return Name(Host::Update); }
+std::string ShopFrontHost(const std::string& shopId) { return plat::hosts::ShopFront(shopId); }
 
 }  // namespace app_endpoints

@@ -1,4 +1,4 @@
-// Marketplace and vendor host names the program talks to. Each is configuration: section "hosts"
+// Marketplace and vendor host names the program talks to, from the shared host table: section "hosts"
 // of the per-user configuration file overrides the compiled-in default, read on every call so that
 // a changed file takes effect without a restart. Texts are in the ANSI code page.
 #pragma once

@@ -98,42 +98,9 @@ void CUpLoad::UploadCategories(const std::string& templateFolder) {
 
     std::vector<CCategoryUpload> categories;
     for (const plat::fs::Entry& folder : folders) {
-        const std::string folderPath = plat::fs::Join(classFolder, folder.name);
-        std::vector<plat::fs::Entry> entries;
-        plat::fs::ListFolder(folderPath, entries);
         CCategoryUpload category;
-        bool hasMain = false;
-        std::vector<const plat::fs::Entry*> subs;
-        for (const plat::fs::Entry& entry : entries) {
-            if (entry.isFolder || !IsPictureFile(entry.name)) continue;
-            const std::string title = FileTitle(entry.name);
-            if (!title.empty() && title.find('-') != std::string::npos) {
-                subs.push_back(&entry);
-                continue;
-            }
-            const std::string path = plat::fs::Join(folderPath, entry.name);
-            if (hasMain) {
-                Log("发现分类错误." + path);
-                continue;
-            }
-            hasMain = true;
-            Log("正在上传 " + entry.name);
-            category.main.title = title;
-            UploadPicture(path, kClassPrefix + entry.name, category.main.address);
-        }
-        if (!hasMain) {
-            // Its sub-categories would have no category to hang under.
-            Log("发现分类错误." + folderPath);
-            continue;
-        }
-        for (const plat::fs::Entry* sub : subs) {
-            Log("正在上传 " + sub->name);
-            CCategoryPicture picture;
-            picture.title = FileTitle(sub->name);
-            UploadPicture(plat::fs::Join(folderPath, sub->name), kClassPrefix + sub->name, picture.address);
-            category.subs.push_back(picture);
-        }
-        categories.push_back(std::move(category));
+        if (UploadCategoryFolder(plat::fs::Join(classFolder, folder.name), category))
+            categories.push_back(std::move(category));
     }
 
     const std::string categoryHost = app_endpoints::CategoryHost();
@@ -147,4 +114,41 @@ void CUpLoad::UploadCategories(const std::string& templateFolder) {
     Log("正在为宝贝归类...");
     const int sorted = m_pLibrary ? m_pLibrary->CategorizeItems() : -1;
     Log(sorted > 0 ? "完成宝贝归类,分类需要10分钟左右才能生效。" : "宝贝归类失败。");
+}
+
+bool CUpLoad::UploadCategoryFolder(const std::string& folderPath, CCategoryUpload& category) {
+    std::vector<plat::fs::Entry> entries;
+    plat::fs::ListFolder(folderPath, entries);
+    bool hasMain = false;
+    std::vector<const plat::fs::Entry*> subs;
+    for (const plat::fs::Entry& entry : entries) {
+        if (entry.isFolder || !IsPictureFile(entry.name)) continue;
+        const std::string title = FileTitle(entry.name);
+        if (!title.empty() && title.find('-') != std::string::npos) {
+            subs.push_back(&entry);
+            continue;
+        }
+        const std::string path = plat::fs::Join(folderPath, entry.name);
+        if (hasMain) {
+            Log("发现分类错误." + path);
+            continue;
+        }
+        hasMain = true;
+        Log("正在上传 " + entry.name);
+        category.main.title = title;
+        UploadPicture(path, kClassPrefix + entry.name, category.main.address);
+    }
+    if (!hasMain) {
+        // Its sub-categories would have no category to hang under.
+        Log("发现分类错误." + folderPath);
+        return false;
+    }
+    for (const plat::fs::Entry* sub : subs) {
+        Log("正在上传 " + sub->name);
+        CCategoryPicture picture;
+        picture.title = FileTitle(sub->name);
+        UploadPicture(plat::fs::Join(folderPath, sub->name), kClassPrefix + sub->name, picture.address);
+        category.subs.push_back(picture);
+    }
+    return true;
 }

@@ -1,15 +1,9 @@
 #include "publisher/TextHelpers.h"
 
+#include "platform/form.h"
 #include "regex/Regex.h"
 
 namespace {
-
-bool IsAsciiAlnum(unsigned char b) {
-    return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-}
-
-// Space, tab, line feed, vertical tab, form feed, carriage return.
-bool IsWhiteSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
 int HexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -20,23 +14,7 @@ int HexValue(unsigned char c) {
 
 }  // namespace
 
-std::string UrlEncode(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char b : text) {
-        if (IsAsciiAlnum(b)) {
-            out += char(b);
-        } else if (IsWhiteSpace(b)) {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        }
-    }
-    return out;
-}
+std::string UrlEncode(const std::string& text) { return plat::form::Encode(text); }
 
 std::string UrlDecode(const std::string& text) {
     std::string out;

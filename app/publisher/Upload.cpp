@@ -39,75 +39,84 @@ int CUpLoad::UploadTemplate(const std::string& templateFolder, bool mainPage, bo
             Log("请先登录");
             return 0;
         }
-
-        int version = kEditionNotAsked;
-        if (!m_strLayoutUrl.empty() && m_pLibrary) {
-            m_pLibrary->SetDesignUrl(Wide(m_strLayoutUrl).c_str());
-            m_pLibrary->GetShopVersion(&version);  // the edition comes back in the argument
-            if (version == kSupportEdition) {
-                bool added = false;
-                if (leftArea) added = m_pLibrary->AddCustomModule(true) || added;
-                if (mainPage) added = m_pLibrary->AddCustomModule(false) || added;
-                if (categories) added = m_pLibrary->AddProtoSixModule(true) || added;
-                // Read again so that the new modules' edit addresses are known.
-                LoadDesignPage(added);
-            }
-        }
-
-        if (shopSign) {
-            std::string signFile = PackageFilePath(plat::fs::Join(templateFolder, "head"), "head.gif");
-            if (!plat::fs::IsFile(signFile) && !FindShopSignFile(templateFolder, signFile)) {
-                plat::dialogs::MessageBox("没有发现店招文件", "错误");
-                return 0;
-            }
-            Log("正在上传 " + signFile);
-            if (!SaveShopSign(signFile)) {
-                Log("找不到 head.gif");
-                return 0;
-            }
-        }
-
-        if (mainPage) {
-            Log("正在删除所有主页面图片");
-            DeletePictures(kMainPrefix);
-            if (version == kStandardEdition) {
-                m_pLibrary->UploadTemplateFolder(Wide(plat::fs::Join(templateFolder, "main")).c_str(), false, false);
-            } else if (!UploadMainPage(templateFolder)) {
-                return 0;
-            }
-            SetThemeColour(templateFolder);
-        }
-
-        if (leftArea) {
-            if (version == kStandardEdition) {
-                // The library names the left pictures by the same prefix; without this they would
-                // pile up in the picture space with every publish.
-                DeletePictures(kLeftPrefix);
-                m_pLibrary->UploadTemplateFolder(Wide(plat::fs::Join(templateFolder, "left")).c_str(), true, true);
-            } else if (!m_strLeftUri.empty()) {
-                UploadLeftArea(templateFolder);
-            }
-            Log("完成左侧自定义区。");
-        }
-
-        if (categories) {
-            if (!LoadDesignPage(false)) {
-                Log("请先登录");
-                return 0;
-            }
-            Log("正在删除所有分类图片");
-            DeletePictures(kClassPrefix);
-            Log("正在删除所有分类");
-            DeleteAllCategories();
-            UploadCategories(templateFolder);
-        }
+        const int version = AskEditionAndAddModules(mainPage, categories, leftArea);
+        if (shopSign && !PublishShopSign(templateFolder)) return 0;
+        if (mainPage && !PublishMainPage(templateFolder, version)) return 0;
+        if (leftArea) PublishLeftArea(templateFolder, version);
+        if (categories && !PublishCategories(templateFolder)) return 0;
     }
-
     m_bPublishConfirmed = PublishDesign();
     // The workflow still ran to its end; the seller must know the shop may show the old design.
     if (!m_bPublishConfirmed) Log(kPublishNotConfirmed);
     OpenShopFront();
     return 1;
+}
+
+int CUpLoad::AskEditionAndAddModules(bool mainPage, bool categories, bool leftArea) {
+    int version = kEditionNotAsked;
+    if (m_strLayoutUrl.empty() || !m_pLibrary) return version;
+    m_pLibrary->SetDesignUrl(Wide(m_strLayoutUrl).c_str());
+    m_pLibrary->GetShopVersion(&version);  // the edition comes back in the argument
+    if (version == kSupportEdition) {
+        bool added = false;
+        if (leftArea) added = m_pLibrary->AddCustomModule(true) || added;
+        if (mainPage) added = m_pLibrary->AddCustomModule(false) || added;
+        if (categories) added = m_pLibrary->AddProtoSixModule(true) || added;
+        // Read again so that the new modules' edit addresses are known.
+        LoadDesignPage(added);
+    }
+    return version;
+}
+
+bool CUpLoad::PublishShopSign(const std::string& templateFolder) {
+    std::string signFile = PackageFilePath(plat::fs::Join(templateFolder, "head"), "head.gif");
+    if (!plat::fs::IsFile(signFile) && !FindShopSignFile(templateFolder, signFile)) {
+        plat::dialogs::MessageBox("没有发现店招文件", "错误");
+        return false;
+    }
+    Log("正在上传 " + signFile);
+    if (!SaveShopSign(signFile)) {
+        Log("找不到 head.gif");
+        return false;
+    }
+    return true;
+}
+
+bool CUpLoad::PublishMainPage(const std::string& templateFolder, int version) {
+    Log("正在删除所有主页面图片");
+    DeletePictures(kMainPrefix);
+    if (version == kStandardEdition) {
+        m_pLibrary->UploadTemplateFolder(Wide(plat::fs::Join(templateFolder, "main")).c_str(), false, false);
+    } else if (!UploadMainPage(templateFolder)) {
+        return false;
+    }
+    SetThemeColour(templateFolder);
+    return true;
+}
+
+void CUpLoad::PublishLeftArea(const std::string& templateFolder, int version) {
+    if (version == kStandardEdition) {
+        // The library names the left pictures by the same prefix; without this they would pile up
+        // in the picture space with every publish.
+        DeletePictures(kLeftPrefix);
+        m_pLibrary->UploadTemplateFolder(Wide(plat::fs::Join(templateFolder, "left")).c_str(), true, true);
+    } else if (!m_strLeftUri.empty()) {
+        UploadLeftArea(templateFolder);
+    }
+    Log("完成左侧自定义区。");
+}
+
+bool CUpLoad::PublishCategories(const std::string& templateFolder) {
+    if (!LoadDesignPage(false)) {
+        Log("请先登录");
+        return false;
+    }
+    Log("正在删除所有分类图片");
+    DeletePictures(kClassPrefix);
+    Log("正在删除所有分类");
+    DeleteAllCategories();
+    UploadCategories(templateFolder);
+    return true;
 }
 
 void CUpLoad::OpenShopFront() {

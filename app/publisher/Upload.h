@@ -12,15 +12,18 @@
 
 #include "http/HttpClient.h"
 #include "platform/messages.h"
+#include "platform/agent.h"
 #include "publisher/LogSink.h"
 #include "tessamo.h"
+
+struct CCategoryUpload;
 
 class CUpLoad {
 public:
     // (file name as listed, picture address) for each picture of a folder, in upload order.
     using PicturePairs = std::vector<std::pair<std::string, std::string>>;
 
-    static constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0)";
+    static constexpr const char* kUserAgent = plat::net::kBrowserAgent;
     // Picture name prefixes by area: the name on upload, the query on deletion.
     static constexpr const char* kMainPrefix = "ornamain";
     static constexpr const char* kLeftPrefix = "ornaleft";
@@ -96,6 +99,18 @@ public:
     std::string m_strLayoutUrl;  // address of the design page's layout link
 
 private:
+    // The steps of UploadTemplate. The shop's edition (kEditionNotAsked without a layout address
+    // or library); a support-edition shop gets the custom modules the ticked areas need.
+    int AskEditionAndAddModules(bool mainPage, bool categories, bool leftArea);
+    // Each false when the workflow must stop.
+    bool PublishShopSign(const std::string& templateFolder);
+    bool PublishMainPage(const std::string& templateFolder, int version);
+    void PublishLeftArea(const std::string& templateFolder, int version);
+    bool PublishCategories(const std::string& templateFolder);
+    // One folder of package/class: its main picture and the sub-category pictures (titles with
+    // "-") uploaded; false when it has no main picture.
+    bool UploadCategoryFolder(const std::string& folderPath, CCategoryUpload& category);
+
     void Log(const std::string& line);
     // Posts a form body to a module's edit address with the custom module save's headers.
     bool PostModuleSave(const std::string& editUri, const std::string& pageId, const std::string& moduleId,

@@ -37,13 +37,14 @@ void AppendQuotedByte(std::string& out, Byte b) {
     }
 }
 
-// The class that starts at pattern[i] ('['); i ends after its closing ']'.
-bool RewriteClass(const std::string& p, size_t& i, std::string& out) {
-    size_t j = i + 1;
-    bool negated = j < p.size() && p[j] == '^';
-    if (negated) ++j;
-    std::string singles;              // the class members that are single bytes, as written
-    std::vector<std::string> pairs;   // double-byte members
+struct ClassMembers {
+    std::string singles;             // the members that are single bytes, as written
+    std::vector<std::string> pairs;  // double-byte members
+};
+
+// Reads the members of a class from p[j] up to its closing ']', where j is left. False for a
+// range of double-byte characters or an escape or named class left open.
+bool ReadClassMembers(const std::string& p, size_t& j, ClassMembers& members) {
     bool first = true;
     bool previousIsRangeDash = false;
     while (j < p.size()) {
@@ -55,19 +56,19 @@ bool RewriteClass(const std::string& p, size_t& i, std::string& out) {
             if (b == '\\') ++j;
             bool dashFollows = j + 2 < p.size() && p[j + 2] == '-' && j + 3 < p.size() && p[j + 3] != ']';
             if (previousIsRangeDash || dashFollows) return false;  // ranges of double-byte characters
-            pairs.push_back(PairBytes(p, j));
+            members.pairs.push_back(PairBytes(p, j));
             j += 2;
             previousIsRangeDash = false;
             continue;
         }
         previousIsRangeDash = b == '-' && !wasFirst;
         if (b == '\\' && j + 1 < p.size()) {
-            singles += p.substr(j, 2);
+            members.singles += p.substr(j, 2);
             j += 2;
             if (p[j - 1] == 'x' && j < p.size() && p[j] == '{') {
                 size_t close = p.find('}', j);
                 if (close == std::string::npos) return false;
-                singles += p.substr(j, close + 1 - j);
+                members.singles += p.substr(j, close + 1 - j);
                 j = close + 1;
             }
             continue;
@@ -75,22 +76,24 @@ bool RewriteClass(const std::string& p, size_t& i, std::string& out) {
         if (b == '[' && j + 1 < p.size() && p[j + 1] == ':') {  // [:alpha:]
             size_t close = p.find(":]", j + 2);
             if (close == std::string::npos) return false;
-            singles += p.substr(j, close + 2 - j);
+            members.singles += p.substr(j, close + 2 - j);
             j = close + 2;
             continue;
         }
-        singles += b >= 0x80 ? HexByte(b) : std::string(1, char(b));
+        members.singles += b >= 0x80 ? HexByte(b) : std::string(1, char(b));
         ++j;
     }
-    if (j >= p.size()) return false;  // no closing ']'
-    i = j + 1;
+    return true;
+}
 
-    if (pairs.empty()) {
+void WriteClass(bool negated, const ClassMembers& members, std::string& out) {
+    const std::string& singles = members.singles;
+    if (members.pairs.empty()) {
         out += std::string("[") + (negated ? "^" : "") + singles + "]";
-        return true;
+        return;
     }
     std::string alternatives;
-    for (const auto& pair : pairs) {
+    for (const auto& pair : members.pairs) {
         if (!alternatives.empty()) alternatives += '|';
         alternatives += pair;
     }
@@ -105,6 +108,18 @@ bool RewriteClass(const std::string& p, size_t& i, std::string& out) {
         out += singles.empty() ? std::string("[\\x{00}-\\x{ff}]") : "[^" + singles + "]";
         out += "))";
     }
+}
+
+// The class that starts at pattern[i] ('['); i ends after its closing ']'.
+bool RewriteClass(const std::string& p, size_t& i, std::string& out) {
+    size_t j = i + 1;
+    bool negated = j < p.size() && p[j] == '^';
+    if (negated) ++j;
+    ClassMembers members;
+    if (!ReadClassMembers(p, j, members)) return false;
+    if (j >= p.size()) return false;  // no closing ']'
+    i = j + 1;
+    WriteClass(negated, members, out);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <pcre2.h>
 
+#include "platform/pattern_match.h"
 #include "regex/DoubleBytePattern.h"
 
 namespace {
@@ -37,28 +38,8 @@ CRegex::CRegex(const std::string& pattern) {
 CRegex::~CRegex() { pcre2_code_free(Code(m_code)); }
 
 bool CRegex::Match(const std::string& text, size_t from, CRegexMatch& match) const {
-    match.m_spans.clear();
-    if (!m_code || from > text.size()) return false;
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(Code(m_code), nullptr);
-    if (!data) return false;
-    int rc = pcre2_match(Code(m_code), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
-                         data, nullptr);
-    if (rc > 0) {
-        // Every group of the pattern, also those after the last one that took part.
-        uint32_t pairs = pcre2_get_ovector_count(data);
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        match.m_spans.reserve(pairs);
-        for (uint32_t n = 0; n < pairs; ++n) {
-            if (n < uint32_t(rc) && ovector[2 * n] != PCRE2_UNSET) {
-                match.m_spans.emplace_back(ovector[2 * n], ovector[2 * n + 1]);
-            } else {
-                match.m_spans.emplace_back(CRegexMatch::npos, CRegexMatch::npos);
-            }
-        }
-    }
-    pcre2_match_data_free(data);
     // A failure of the engine itself (match limit reached) counts as no match.
-    return rc > 0;
+    return plat::pattern::Match(m_code, text.data(), text.size(), from, match.m_spans);
 }
 
 std::string CRegex::FirstGroup(const std::string& text, size_t group) const {

@@ -3,9 +3,11 @@
 #pragma once
 #include <string>
 
+#include "platform/agent.h"
+
 namespace vendor_server {
 
-constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0)";
+constexpr const char* kUserAgent = plat::net::kBrowserAgent;
 
 // "http://<update host>/zozirurur/version.xml": the manifest unless the configuration names another.
 std::string DefaultManifestAddress();

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "InternetSession.h"
+#include "platform/agent.h"
+#include "platform/text.h"
 
 namespace {
 std::u16string TextOrEmpty(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
@@ -13,7 +15,7 @@ std::u16string TextOrEmpty(const char16_t* text) { return text ? std::u16string(
 // browser the service was built for. The shared session is opened once per process: a second
 // object finds it open and keeps it.
 Tessamo::Tessamo() {
-    InternetSession::SetAgent(u"Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0)");
+    InternetSession::SetAgent(plat::text::AnsiToUtf16(plat::net::kBrowserAgent));
     InternetSession::Get();
 }
 

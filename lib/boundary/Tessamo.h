@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "CategoryDictionary.h"
 #include "TbUploadListener.h"
 #include "tessamo.h"
-
-class Db;
 
 class Tessamo final : public TessamoIf, public ITbUploadListener {
 public:
@@ -42,7 +41,7 @@ public:
     // Fields, in the order the library object has always kept them.
     std::u16string m_token;
     std::u16string m_auxText;
-    Db* m_dictionary = nullptr;
+    CategoryDictionary::Handle m_dictionary;
     // Set on the UI thread, read by the publish worker after each product-list page.
     std::atomic<WindowHandle> m_notifyWindow{nullptr};
     std::u16string m_designUrl;

@@ -15,7 +15,7 @@ const char16_t kCategorisePageMarker[] = u"宝贝归类";
 // Closes the run's dictionary however the run ends.
 class DictionaryForRun {
 public:
-    explicit DictionaryForRun(Db*& handle) : m_handle(handle) {
+    explicit DictionaryForRun(CategoryDictionary::Handle& handle) : m_handle(handle) {
         CategoryDictionary::Refresh();  // a failed refresh keeps the last good file
         CategoryDictionary::Open(m_handle);
     }
@@ -24,7 +24,7 @@ public:
     DictionaryForRun& operator=(const DictionaryForRun&) = delete;
 
 private:
-    Db*& m_handle;
+    CategoryDictionary::Handle& m_handle;
 };
 
 }  // namespace

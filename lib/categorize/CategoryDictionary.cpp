@@ -73,24 +73,23 @@ bool Refresh() {
     return plat::download::ToFile(address, DatabasePath()) == 0;
 }
 
-int Open(Db*& handle) {
+int Open(Handle& handle) {
     Close(handle);
-    Db* db = nullptr;
+    // A handle whose open failed is closed by its holder too: that releases it.
+    Handle db;
     try {
-        db = new Db(nullptr, 0);
+        db.reset(new Db(nullptr, 0));
         db->set_errcall(QuietErrors);
         db->open(nullptr, plat::fs::ToNative(DatabasePath()).c_str(), nullptr, DB_BTREE, DB_CREATE, 0);
-        handle = db;
+        handle = std::move(db);
         return 1;
     } catch (const DbException&) {
     } catch (const std::exception&) {
     }
-    // A handle whose open failed must still be closed to release it.
-    Close(db);
     return 0;
 }
 
-std::u16string Lookup(Db* handle, const std::u16string& key) {
+std::u16string Lookup(const Handle& handle, const std::u16string& key) {
     if (!handle) return std::u16string();
     std::string keyBytes = KeyBytes(key);
     Dbt keyRecord(keyBytes.data(), static_cast<u_int32_t>(keyBytes.size()));
@@ -111,16 +110,16 @@ std::u16string Lookup(Db* handle, const std::u16string& key) {
     return value;
 }
 
-void Close(Db*& handle) {
-    if (!handle) return;
+void Close(Handle& handle) { handle.reset(); }
+
+void DbCloser::operator()(Db* db) const {
     try {
-        handle->close(0);
+        db->close(0);
     } catch (const DbException&) {
     } catch (const std::exception&) {
     }
     // After close the object holds nothing but must still be freed.
-    delete handle;
-    handle = nullptr;
+    delete db;
 }
 
 }  // namespace CategoryDictionary

@@ -8,11 +8,19 @@
 #ifndef TESSAMO_BUILDING_LIBRARY
 #error "a header of the library's own; only the library and its tests include it"
 #endif
+#include <memory>
 #include <string>
 
 class Db;
 
 namespace CategoryDictionary {
+
+// Closes and frees a database handle.
+struct DbCloser {
+    void operator()(Db* db) const;
+};
+// An open dictionary, or null.
+using Handle = std::unique_ptr<Db, DbCloser>;
 
 // Folder that holds "config.ini" and "cates.db" (ANSI code page, '/' separators): "dict" beside
 // the running program file unless a folder was set for tests.
@@ -27,13 +35,13 @@ bool Refresh();
 
 // Opens "cates.db" (created empty when missing) into `handle`, closing any earlier handle first.
 // 1 when it opened; 0 when it did not, and `handle` is then null.
-int Open(Db*& handle);
+int Open(Handle& handle);
 
 // The value stored under `key`, read whole, up to its first NUL code unit; empty when the key
 // is missing, the handle is null, or the database fails.
-std::u16string Lookup(Db* handle, const std::u16string& key);
+std::u16string Lookup(const Handle& handle, const std::u16string& key);
 
 // Closes and frees the handle; null afterwards. A null handle is left alone.
-void Close(Db*& handle);
+void Close(Handle& handle);
 
 }  // namespace CategoryDictionary

@@ -49,20 +49,19 @@ HttpClient::HttpClient()
 int HttpClient::SendRequest(int method, const char16_t* url, const char16_t* data, bool encode,
                             std::u16string& answer) try {
     if (!url)
-        return 0;
+        return kUnusable;
     // Header lines belong to this one request, whatever its outcome.
     struct ClearLines {
         std::vector<std::u16string>& lines;
         ~ClearLines() { lines.clear(); }
     } clearLines{m_headerLines};
 
-    if (method != 0 && method != 1)
-        return 0;
-    const bool isGet = method == 1;
-
+    if (method != kPost && method != kGet)
+        return kUnusable;
+    const bool isGet = method == kGet;
     plat::net::CrackedUrl parts;
     if (!CrackRequestUrl(url, parts))
-        return 0;
+        return kUnusable;
 
     plat::net::Session* session = InternetSession::Get();
     std::unique_ptr<plat::net::Connection> connection;
@@ -71,51 +70,55 @@ int HttpClient::SendRequest(int method, const char16_t* url, const char16_t* dat
                                       parts.user, parts.password);
     if (!connection) {
         TraceLog::Write(u"Connection fail,err=%d", int(plat::net::kErrInternal));
-        return -1;
+        return kFailed;
     }
-
     unsigned flags = m_openFlags | plat::net::kFlagReload | plat::net::kFlagKeepConnection;
     if (parts.scheme == "https")
         flags |= plat::net::kFlagSecure;
     std::unique_ptr<plat::net::Request> request =
         connection->OpenRequest(isGet ? "GET" : "POST", parts.object, flags);
     if (!request)
-        return -1;
-
-    std::string body;
-    if (!isGet && data && *data) {
-        body = plat::text::Utf16ToAnsi(data);
-        // Markup is sent as it is.
-        if (encode && data[0] != u'<')
-            body = FormEncodePairs(body);
-    }
-
-    if (!m_extraHeaders.empty())
-        request->AddHeaders(plat::text::Utf16ToAnsi(m_extraHeaders), plat::net::HeaderMode::Add);
-    for (const std::u16string& line : m_headerLines)
-        request->AddHeaders(plat::text::Utf16ToAnsi(line), plat::net::HeaderMode::Add);
-
-    const bool sent =
-        isGet ? request->Send()
-              : request->Send(plat::text::Utf16ToAnsi(m_postHeaders),
-                              body.empty() ? nullptr : body.data(), body.size());
-    if (!sent) {
-        // Certificate errors fail like any other: the request is never repeated unchecked.
-        TraceLog::Write(u"HttpSendRequest Failed,err=%d", request->LastError());
-        return -1;
-    }
-
-    const int status = request->StatusCode();
-    if (status != 200) {
-        TraceLog::Write(u"HTTP error,statuscode=%d", status);
-        return -1;
-    }
-
-    const std::string bytes = ReadBody(*request);
-    if (!bytes.empty())
-        answer = plat::text::AnsiToUtf16(bytes);
-    return 1;
+        return kFailed;
+    AddHeaderLines(*request);
+    return Exchange(*request, isGet ? std::string() : RequestBody(data, encode), isGet, answer);
 } catch (...) {
     // Nothing escapes to the caller: a failure inside the transport fails the request.
-    return -1;
+    return kFailed;
+}
+
+std::string HttpClient::RequestBody(const char16_t* data, bool encode) {
+    if (!data || !*data)
+        return std::string();
+    const std::string body = plat::text::Utf16ToAnsi(data);
+    // Markup is sent as it is.
+    return encode && data[0] != u'<' ? FormEncodePairs(body) : body;
+}
+
+void HttpClient::AddHeaderLines(plat::net::Request& request) const {
+    if (!m_extraHeaders.empty())
+        request.AddHeaders(plat::text::Utf16ToAnsi(m_extraHeaders), plat::net::HeaderMode::Add);
+    for (const std::u16string& line : m_headerLines)
+        request.AddHeaders(plat::text::Utf16ToAnsi(line), plat::net::HeaderMode::Add);
+}
+
+int HttpClient::Exchange(plat::net::Request& request, const std::string& body, bool isGet,
+                         std::u16string& answer) const {
+    const bool sent =
+        isGet ? request.Send()
+              : request.Send(plat::text::Utf16ToAnsi(m_postHeaders),
+                             body.empty() ? nullptr : body.data(), body.size());
+    if (!sent) {
+        // Certificate errors fail like any other: the request is never repeated unchecked.
+        TraceLog::Write(u"HttpSendRequest Failed,err=%d", request.LastError());
+        return kFailed;
+    }
+    const int status = request.StatusCode();
+    if (status != 200) {
+        TraceLog::Write(u"HTTP error,statuscode=%d", status);
+        return kFailed;
+    }
+    const std::string bytes = ReadBody(request);
+    if (!bytes.empty())
+        answer = plat::text::AnsiToUtf16(bytes);
+    return kSent;
 }

@@ -8,8 +8,17 @@
 #include <string>
 #include <vector>
 
+namespace plat::net {
+class Request;
+}
+
 class HttpClient {
 public:
+    // Methods of SendRequest.
+    enum Method : int { kPost = 0, kGet = 1 };
+    // Results of SendRequest.
+    enum Result : int { kSent = 1, kFailed = -1, kUnusable = 0 };
+
     HttpClient();
 
     // method 1 = GET, 0 = POST. data is the POST body (ignored for GET); with `encode`, each value
@@ -28,6 +37,13 @@ public:
     unsigned m_openFlags = 0;
     // Header lines added to the next request only.
     std::vector<std::u16string> m_headerLines;
+
+private:
+    static std::string RequestBody(const char16_t* data, bool encode);
+    void AddHeaderLines(plat::net::Request& request) const;
+    // Sends, checks the status and reads the answer.
+    int Exchange(plat::net::Request& request, const std::string& body, bool isGet,
+                 std::u16string& answer) const;
 };
 
 // Form-URL encoding of a byte string: ASCII letters and digits unchanged, white space to "+",

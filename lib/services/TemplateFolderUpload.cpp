@@ -86,24 +86,33 @@ std::u16string TemplateFolderUpload::PictureUploadAddress() {
 }
 
 int TemplateFolderUpload::Run(const std::u16string& folder, bool sub, bool replace) {
+    std::vector<std::u16string> codeTexts;
+    std::vector<std::u16string> pictures;
+    if (!ReadPackage(folder, codeTexts, pictures)) return 0;
+    if (!UploadPictures(pictures, PicturePrefix(sub), codeTexts)) return 0;  // the user has seen why
+    const std::u16string region = RegionName(sub);
+    MakeRoom(region, codeTexts.size(), replace);
+    return SaveTexts(region, codeTexts);
+}
+
+bool TemplateFolderUpload::ReadPackage(const std::u16string& folder,
+                                       std::vector<std::u16string>& codeTexts,
+                                       std::vector<std::u16string>& pictures) const {
     const std::string ansiFolder = plat::text::Utf16ToAnsi(folder);
     std::vector<plat::fs::Entry> entries;
     if (!plat::fs::ListFolder(ansiFolder, entries)) {
         // Without the folder there is nothing to put on the page; leave the layout alone.
         TraceLog::Write(u"Template folder not found");
-        return 0;
+        return false;
     }
-
     const std::u16string shopAddress = u"http://" + endpoints::ShopFrontHost(m_shopId);
-    std::vector<std::u16string> codeTexts;
-    std::vector<std::u16string> pictures;
     for (const plat::fs::Entry& entry : entries) {
         if (entry.isFolder) continue;
         const std::string ansiPath = plat::fs::Join(ansiFolder, entry.name);
         const std::u16string path = plat::text::AnsiToUtf16(ansiPath);
         if (EndsWith(path, u".txt")) {
             std::string bytes;
-            if (!plat::fs::ReadFile(ansiPath, bytes)) return 0;
+            if (!plat::fs::ReadFile(ansiPath, bytes)) return false;
             std::u16string code = plat::text::AnsiToUtf16(bytes);
             ReplaceAll(code, u"{店铺URL}", shopAddress);
             ReplaceAll(code, u"{店铺ID}", m_shopId);
@@ -112,43 +121,49 @@ int TemplateFolderUpload::Run(const std::u16string& folder, bool sub, bool repla
             pictures.push_back(path);
         }
     }
+    return true;
+}
 
-    const std::u16string prefix = PicturePrefix(sub);
+bool TemplateFolderUpload::UploadPictures(const std::vector<std::u16string>& pictures,
+                                          const std::u16string& prefix,
+                                          std::vector<std::u16string>& codeTexts) {
     for (const std::u16string& picture : pictures) {
         const std::u16string address = UploadTemplatePicture(picture, prefix);
-        if (address.empty()) return 0;   // the user has seen why
+        if (address.empty()) return false;
         const std::u16string name = FileNameOf(picture);
         for (std::u16string& code : codeTexts) ReplaceAll(code, name, address);
     }
+    return true;
+}
 
-    const std::u16string region = RegionName(sub);
+void TemplateFolderUpload::MakeRoom(const std::u16string& region, size_t wanted, bool replace) {
     PageLayout layout;
     const int layoutRead = ReadLayout(m_designUrl, layout);
     std::u16string page;
     FetchDesignPage(page);
     const size_t emptyModules =
         CountEmptyCustomModules(layout.body, region, page, ListPageModules(page));
-
-    if (layoutRead == 1) {
-        const size_t wanted = codeTexts.size();
-        bool changed = false;
-        if (replace) {
-            RemoveCustomModules(layout.body, region);
-            for (size_t i = 0; i < wanted; ++i) InsertModule(layout.body, kCustomPrototype, region, i);
-            changed = true;
-        } else if (wanted > emptyModules) {
-            for (size_t i = 0; i < wanted - emptyModules; ++i)
-                InsertModule(layout.body, kCustomPrototype, region, i);
-            changed = true;
-        }
-        // An unconfirmed save shows below: the texts then find too few empty modules.
-        if (changed) SaveLayout(layout.fields, layout.head, layout.body, layout.foot);
+    if (layoutRead != 1) return;
+    bool changed = false;
+    if (replace) {
+        RemoveCustomModules(layout.body, region);
+        for (size_t i = 0; i < wanted; ++i) InsertModule(layout.body, kCustomPrototype, region, i);
+        changed = true;
+    } else if (wanted > emptyModules) {
+        for (size_t i = 0; i < wanted - emptyModules; ++i)
+            InsertModule(layout.body, kCustomPrototype, region, i);
+        changed = true;
     }
+    // An unconfirmed save shows below: the texts then find too few empty modules.
+    if (changed) SaveLayout(layout.fields, layout.head, layout.body, layout.foot);
+}
 
-    // Again: the modules added by the save have ids only now.
+int TemplateFolderUpload::SaveTexts(const std::u16string& region,
+                                    const std::vector<std::u16string>& codeTexts) {
+    // The layout is read again: the modules added by the save have ids only now.
     PageLayout current;
     ReadLayout(m_designUrl, current);
-    page.clear();
+    std::u16string page;
     FetchDesignPage(page);
     const std::vector<PageModule> modules = ListPageModules(page);
     const DesignPageDocument document(page);

@@ -6,6 +6,7 @@
 #error "a header of the library's own; only the library and its tests include it"
 #endif
 #include <string>
+#include <vector>
 
 #include "TbUploadListener.h"
 
@@ -37,6 +38,18 @@ public:
     static std::u16string PictureUploadAddress();
 
 private:
+    // The steps of Run. The package's code texts (shop address and id filled in) and pictures;
+    // false when the folder or a text cannot be read.
+    bool ReadPackage(const std::u16string& folder, std::vector<std::u16string>& codeTexts,
+                     std::vector<std::u16string>& pictures) const;
+    // Uploads the pictures and points the texts at their addresses; false at the first refusal.
+    bool UploadPictures(const std::vector<std::u16string>& pictures, const std::u16string& prefix,
+                        std::vector<std::u16string>& codeTexts);
+    // Gives the region `wanted` empty custom modules: fresh ones with `replace`, else the missing.
+    void MakeRoom(const std::u16string& region, size_t wanted, bool replace);
+    // Writes one text into each empty custom module of the region; Run's result.
+    int SaveTexts(const std::u16string& region, const std::vector<std::u16string>& codeTexts);
+
     void OnUploadUrl(int unused, const char16_t* address) override;
     void OnUploadState(int state) override;
 

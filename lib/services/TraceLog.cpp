@@ -4,7 +4,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -80,7 +79,7 @@ std::u16string LinePrefix(const std::tm& now) {
 
 namespace TraceLog {
 
-int Write(const char16_t* format, ...) {
+int WriteFormatted(const char16_t* format, const FormatArg* args, size_t count) {
     TraceState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     if (!state.enabled)
@@ -93,10 +92,7 @@ int Write(const char16_t* format, ...) {
         return -1;
 
     std::u16string message;
-    va_list args;
-    va_start(args, format);
-    const bool formatted = FormatWide(message, format, args);
-    va_end(args);
+    const bool formatted = FormatWide(message, format, args, count);
     if (!formatted || message.size() > kMaxMessageLength)
         return 0;
 

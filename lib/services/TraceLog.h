@@ -6,15 +6,23 @@
 #endif
 #include <string>
 
+#include "WideFormat.h"
+
 namespace TraceLog {
 
 // Longest message that is logged; a longer one is dropped.
 constexpr size_t kMaxMessageLength = 511;
 
-// printf-style wide format (see WideFormat.h for the conversions). Returns 1 when the line was
-// written; 0 when logging is off, the message is too long or cannot be formatted, or the write
-// failed; -1 when the log file cannot be opened.
-int Write(const char16_t* format, ...);
+// Writes one line from a printf-style wide format and its arguments (see WideFormat.h for the
+// conversions). Returns 1 when the line was written; 0 when logging is off, the message is too
+// long or cannot be formatted, or the write failed; -1 when the log file cannot be opened.
+int WriteFormatted(const char16_t* format, const FormatArg* args, size_t count);
+
+template <typename... Args>
+int Write(const char16_t* format, const Args&... args) {
+    const FormatArg list[] = {FormatArg(args)..., FormatArg()};
+    return WriteFormatted(format, list, sizeof...(Args));
+}
 
 // Re-reads the switch and forgets the open log file (tests; the library reads it once at load).
 // `logFolder` (ANSI path) replaces the folder of the program file when not empty.

@@ -7,12 +7,14 @@
 #include <cstdlib>
 
 #include "TraceLog.h"
+#include "platform/file_body.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 
 namespace {
 
-// The marketplace's upload pages were written for this browser generation.
+// The marketplace's upload pages were written for this browser generation, older than the one
+// the rest of the library announces (plat::net::kBrowserAgent).
 constexpr const char* kAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
 
 std::string Ansi(const std::u16string& wide) { return plat::text::Utf16ToAnsi(wide); }
@@ -36,107 +38,6 @@ struct Uploader::Target {
     plat::net::Connection& connection;
     std::string object;
     unsigned flags;
-};
-
-// The body of a one-request upload, handed to the connection piece by piece: head, the file in
-// blocks (progress after each), form fields, closing delimiter. It remembers how far it got so a
-// failed send can say which part broke.
-class Uploader::WholeBody {
-public:
-    enum class Part { Head, Data, Form, Closing };
-
-    WholeBody(std::string head, plat::fs::InputFile& file, uint64_t fileSize, std::string fields,
-              std::string closing, IUploadProgress* progress)
-        : m_head(std::move(head)), m_file(file), m_fileSize(fileSize), m_fields(std::move(fields)),
-          m_closing(std::move(closing)), m_progress(progress) {}
-
-    uint64_t TotalLength() const {
-        return m_head.size() + m_fileSize + m_fields.size() + m_closing.size();
-    }
-
-    long Fill(char* buffer, size_t capacity) {
-        m_asked = true;
-        for (;;) {
-            switch (m_part) {
-            case Part::Head:
-                if (m_textPos < m_head.size()) return CopyText(m_head, buffer, capacity);
-                Advance(Part::Data);
-                break;
-            case Part::Data:
-                if (m_fileSent < m_fileSize || m_blockPos < m_block.size()) return ReadBlock(buffer, capacity);
-                Advance(Part::Form);
-                break;
-            case Part::Form:
-                if (m_textPos < m_fields.size()) return CopyText(m_fields, buffer, capacity);
-                Advance(Part::Closing);
-                break;
-            case Part::Closing:
-                if (m_textPos < m_closing.size()) return CopyText(m_closing, buffer, capacity);
-                return 0;
-            }
-        }
-    }
-
-    bool Asked() const { return m_asked; }
-    Part CurrentPart() const { return m_part; }
-    bool FileFailed() const { return m_fileFailed; }
-    int FileError() const { return m_fileError; }
-
-private:
-    void Advance(Part next) {
-        m_part = next;
-        m_textPos = 0;
-    }
-
-    long CopyText(const std::string& text, char* buffer, size_t capacity) {
-        size_t count = std::min(capacity, text.size() - m_textPos);
-        std::copy_n(text.data() + m_textPos, count, buffer);
-        m_textPos += count;
-        return static_cast<long>(count);
-    }
-
-    // The file goes out in blocks of kBlockSize, each read whole before it is handed over, so
-    // progress comes once per block whatever sizes the connection asks for.
-    long ReadBlock(char* buffer, size_t capacity) {
-        if (m_blockPos == m_block.size()) {
-            const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockSize, m_fileSize - m_fileSent));
-            m_block.resize(want);
-            size_t got = 0;
-            while (got < want) {
-                const long count = m_file.Read(&m_block[got], want - got);
-                if (count <= 0) {
-                    // The file shrank or became unreadable after its size was announced: abort
-                    // rather than send a body shorter than announced.
-                    m_fileFailed = true;
-                    m_fileError = count < 0 ? errno : 0;
-                    return -1;
-                }
-                got += static_cast<size_t>(count);
-            }
-            m_blockPos = 0;
-            m_fileSent += want;
-            if (m_progress) m_progress->OnProgress(m_fileSize, m_fileSent);
-        }
-        const size_t count = std::min(capacity, m_block.size() - m_blockPos);
-        std::copy_n(m_block.data() + m_blockPos, count, buffer);
-        m_blockPos += count;
-        return static_cast<long>(count);
-    }
-
-    std::string m_head;
-    plat::fs::InputFile& m_file;
-    uint64_t m_fileSize;
-    std::string m_fields;
-    std::string m_closing;
-    IUploadProgress* m_progress;
-    Part m_part = Part::Head;
-    size_t m_textPos = 0;
-    uint64_t m_fileSent = 0;        // bytes read from the file
-    std::string m_block;             // the block being handed over
-    size_t m_blockPos = 0;
-    bool m_asked = false;
-    bool m_fileFailed = false;
-    int m_fileError = 0;
 };
 
 Uploader::Uploader() : m_session(kAgent) {}
@@ -245,47 +146,21 @@ int Uploader::SendFile(const std::u16string& path, const std::u16string& url) {
 
 int Uploader::SendWhole(const Target& target, plat::fs::InputFile& file, uint64_t size,
                         const std::string& fileName) {
-    auto request = target.connection.OpenRequest("POST", target.object, target.flags);
-    if (!request) {
-        TraceLog::Write(u"HttpOpenRequest error");
-        return -1;
-    }
-    request->AddHeader("Content-Type: multipart/form-data, boundary=" + m_boundary,
-                       plat::net::HeaderMode::Replace);
+    auto request = OpenMultipartPost(target);
+    if (!request) return -1;
     if (!m_referrer.empty())
         request->AddHeader("Referer: " + Ansi(m_referrer), plat::net::HeaderMode::Replace);
     if (!m_cookieText.empty())
         request->AddHeader("Cookie: " + m_cookieText, plat::net::HeaderMode::Replace);
 
-    WholeBody body(Delimiter() + FolderPart() + FilePartHead(fileName), file, size, FormFieldsText(),
-                   "\r\n--" + m_boundary + "--\r\n", m_progress);
-    const bool sent = request->SendStreamed(
-        body.TotalLength(), [&body](char* buffer, size_t capacity) { return body.Fill(buffer, capacity); });
-    if (!sent) {
-        const int error = request->LastError();
-        if (body.FileFailed()) {
-            TraceLog::Write(u"InternetWriteFile error,errcode=%d", body.FileError());
-            TraceLog::Write(u"Send data error");
-        } else if (!body.Asked()) {
-            TraceLog::Write(u"Send content len error.");
-        } else {
-            switch (body.CurrentPart()) {
-            case WholeBody::Part::Head:
-                TraceLog::Write(u"Send header error.");
-                break;
-            case WholeBody::Part::Data:
-                TraceLog::Write(u"InternetWriteFile error,errcode=%d", error);
-                TraceLog::Write(u"Send data error");
-                break;
-            case WholeBody::Part::Form:
-                TraceLog::Write(u"Send form data error");
-                break;
-            case WholeBody::Part::Closing:
-                // Everything was handed over; the connection broke at the end or in the answer.
-                TraceLog::Write(u"HttpEndRequest error,errcode=%d", error);
-                break;
-            }
-        }
+    // Head, the file in blocks (progress after each), form fields, closing delimiter.
+    plat::net::FileBody body(Delimiter() + FolderPart() + FilePartHead(fileName), file, size,
+                             {FormFieldsText(), "\r\n--" + m_boundary + "--\r\n"}, kBlockSize,
+                             [this](uint64_t read, uint64_t total) {
+                                 if (m_progress) m_progress->OnProgress(total, read);
+                             });
+    if (!request->SendStreamed(body.TotalLength(), body.Source())) {
+        TraceSendFailure(body, request->LastError());
         return 0;
     }
     int result = 0;
@@ -330,13 +205,8 @@ int Uploader::SendChunked(const Target& target, plat::fs::InputFile& file, uint6
         body += fields;
         body += closing;
 
-        auto request = target.connection.OpenRequest("POST", target.object, target.flags);
-        if (!request) {
-            TraceLog::Write(u"HttpOpenRequest error");
-            return -2;
-        }
-        request->AddHeader("Content-Type: multipart/form-data, boundary=" + m_boundary,
-                           plat::net::HeaderMode::Replace);
+        auto request = OpenMultipartPost(target);
+        if (!request) return -2;
         if (!request->Send(std::string(), body.data(), body.size())) {
             TraceLog::Write(u"HttpSendRequest error,errcode=%d", request->LastError());
             return -1;
@@ -352,6 +222,37 @@ int Uploader::SendChunked(const Target& target, plat::fs::InputFile& file, uint6
         }
     }
     return 1;
+}
+
+std::unique_ptr<plat::net::Request> Uploader::OpenMultipartPost(const Target& target) const {
+    auto request = target.connection.OpenRequest("POST", target.object, target.flags);
+    if (!request) {
+        TraceLog::Write(u"HttpOpenRequest error");
+        return nullptr;
+    }
+    request->AddHeader("Content-Type: multipart/form-data, boundary=" + m_boundary,
+                       plat::net::HeaderMode::Replace);
+    return request;
+}
+
+void Uploader::TraceSendFailure(const plat::net::FileBody& body, int error) {
+    using Part = plat::net::FileBody::Part;
+    if (body.FileFailed()) {
+        TraceLog::Write(u"InternetWriteFile error,errcode=%d", body.FileError());
+        TraceLog::Write(u"Send data error");
+    } else if (!body.Asked()) {
+        TraceLog::Write(u"Send content len error.");
+    } else if (body.CurrentPart() == Part::Head) {
+        TraceLog::Write(u"Send header error.");
+    } else if (body.CurrentPart() == Part::File) {
+        TraceLog::Write(u"InternetWriteFile error,errcode=%d", error);
+        TraceLog::Write(u"Send data error");
+    } else if (body.CurrentTail() == 0) {
+        TraceLog::Write(u"Send form data error");
+    } else {
+        // Everything was handed over; the connection broke at the end or in the answer.
+        TraceLog::Write(u"HttpEndRequest error,errcode=%d", error);
+    }
 }
 
 bool Uploader::ReadAnswer(plat::net::Request& request, int& result) {

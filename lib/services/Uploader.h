@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_body.h"
 #include "platform/net.h"
 
 namespace plat::fs {
@@ -80,7 +81,6 @@ public:
 
 private:
     struct Target;
-    class WholeBody;
 
     bool SendOne(const std::u16string& path, const std::u16string& url);
     int SendFile(const std::u16string& path, const std::u16string& url);
@@ -88,6 +88,10 @@ private:
                   const std::string& fileName);
     int SendChunked(const Target& target, plat::fs::InputFile& file, uint64_t size,
                     const std::string& fileName);
+    // A POST of a multipart form with this uploader's boundary; null (traced) when it cannot open.
+    std::unique_ptr<plat::net::Request> OpenMultipartPost(const Target& target) const;
+    // Says in the trace which part of a one-request upload broke.
+    static void TraceSendFailure(const plat::net::FileBody& body, int error);
     // Reads the whole answer into ParseAnswer's result; false when nothing arrived.
     bool ReadAnswer(plat::net::Request& request, int& result);
 

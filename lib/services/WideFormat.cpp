@@ -10,6 +10,9 @@ struct Conversion {
     bool leftAlign = false;
     bool zeroPad = false;
     size_t width = 0;
+    int longs = 0;            // count of 'l'
+    bool narrowText = false;  // 'h' or 'S'
+    char16_t type = 0;
 };
 
 void Pad(std::u16string& out, const std::u16string& text, const Conversion& conversion, bool numeric) {
@@ -43,12 +46,92 @@ std::u16string Digits(unsigned long long value, unsigned base, bool upper) {
     return text;
 }
 
+// Reads flags, width and length modifiers after '%'; `p` is left on the conversion letter.
+Conversion ReadConversion(const char16_t*& p) {
+    Conversion conversion;
+    for (;; ++p) {
+        if (*p == u'-')
+            conversion.leftAlign = true;
+        else if (*p == u'0')
+            conversion.zeroPad = true;
+        else
+            break;
+    }
+    while (*p >= u'0' && *p <= u'9') conversion.width = conversion.width * 10 + size_t(*p++ - u'0');
+    for (;; ++p) {
+        if (*p == u'l')
+            ++conversion.longs;
+        else if (*p == u'h')
+            conversion.narrowText = true;
+        else
+            break;
+    }
+    conversion.type = *p;
+    if (conversion.type == u'S') conversion.narrowText = true;
+    return conversion;
+}
+
+bool IsInteger(const FormatArg& arg) {
+    return arg.GetKind() == FormatArg::Kind::Signed || arg.GetKind() == FormatArg::Kind::Unsigned;
+}
+
+// The integer as the length modifiers read it: 32 bits without 'l', 64 with one or two.
+long long SignedValue(const FormatArg& arg, int longs) {
+    return longs >= 1 ? static_cast<long long>(arg.Bits()) : static_cast<int>(arg.Bits());
+}
+
+unsigned long long UnsignedValue(const FormatArg& arg, int longs) {
+    return longs >= 1 ? arg.Bits() : static_cast<unsigned>(arg.Bits());
+}
+
+bool FormatText(std::u16string& out, const Conversion& conversion, const FormatArg& arg) {
+    if (conversion.narrowText) {
+        if (arg.GetKind() != FormatArg::Kind::NarrowText) return false;
+        Pad(out, arg.Narrow() ? plat::text::AnsiToUtf16(arg.Narrow()) : u"(null)", conversion, false);
+    } else {
+        if (arg.GetKind() != FormatArg::Kind::WideText) return false;
+        Pad(out, arg.Wide() ? std::u16string(arg.Wide()) : u"(null)", conversion, false);
+    }
+    return true;
+}
+
+bool FormatOne(std::u16string& out, const Conversion& conversion, const FormatArg& arg) {
+    switch (conversion.type) {
+    case u'd':
+    case u'i': {
+        if (!IsInteger(arg)) return false;
+        const long long value = SignedValue(arg, conversion.longs);
+        const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                       : static_cast<unsigned long long>(value);
+        Pad(out, (value < 0 ? u"-" : u"") + Digits(magnitude, 10, false), conversion, true);
+        return true;
+    }
+    case u'u':
+    case u'x':
+    case u'X':
+        if (!IsInteger(arg)) return false;
+        Pad(out, Digits(UnsignedValue(arg, conversion.longs), conversion.type == u'u' ? 10 : 16,
+                        conversion.type == u'X'),
+            conversion, true);
+        return true;
+    case u'c':
+        if (!IsInteger(arg)) return false;
+        Pad(out, std::u16string(1, char16_t(arg.Bits())), conversion, false);
+        return true;
+    case u's':
+    case u'S':
+        return FormatText(out, conversion, arg);
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
-bool FormatWide(std::u16string& out, const char16_t* format, va_list args) {
+bool FormatWide(std::u16string& out, const char16_t* format, const FormatArg* args, size_t count) {
     out.clear();
-    if (!format)
-        return false;
+    if (!format) return false;
+    size_t next = 0;
     for (const char16_t* p = format; *p; ++p) {
         if (*p != u'%') {
             out += *p;
@@ -59,66 +142,8 @@ bool FormatWide(std::u16string& out, const char16_t* format, va_list args) {
             out += u'%';
             continue;
         }
-        Conversion conversion;
-        for (;; ++p) {
-            if (*p == u'-')
-                conversion.leftAlign = true;
-            else if (*p == u'0')
-                conversion.zeroPad = true;
-            else
-                break;
-        }
-        while (*p >= u'0' && *p <= u'9')
-            conversion.width = conversion.width * 10 + size_t(*p++ - u'0');
-        int longs = 0;
-        bool narrowText = false;
-        for (;; ++p) {
-            if (*p == u'l')
-                ++longs;
-            else if (*p == u'h')
-                narrowText = true;
-            else
-                break;
-        }
-        switch (*p) {
-        case u'd':
-        case u'i': {
-            const long long value = longs >= 2   ? va_arg(args, long long)
-                                    : longs == 1 ? va_arg(args, long)
-                                                 : va_arg(args, int);
-            const unsigned long long magnitude =
-                value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                          : static_cast<unsigned long long>(value);
-            Pad(out, (value < 0 ? u"-" : u"") + Digits(magnitude, 10, false), conversion, true);
-            break;
-        }
-        case u'u':
-        case u'x':
-        case u'X': {
-            const unsigned long long value = longs >= 2   ? va_arg(args, unsigned long long)
-                                             : longs == 1 ? va_arg(args, unsigned long)
-                                                          : va_arg(args, unsigned);
-            Pad(out, Digits(value, *p == u'u' ? 10 : 16, *p == u'X'), conversion, true);
-            break;
-        }
-        case u'c':
-            Pad(out, std::u16string(1, char16_t(va_arg(args, int))), conversion, false);
-            break;
-        case u'S':
-            narrowText = true;
-            [[fallthrough]];
-        case u's':
-            if (narrowText) {
-                const char* text = va_arg(args, const char*);
-                Pad(out, text ? plat::text::AnsiToUtf16(text) : u"(null)", conversion, false);
-            } else {
-                const char16_t* text = va_arg(args, const char16_t*);
-                Pad(out, text ? std::u16string(text) : u"(null)", conversion, false);
-            }
-            break;
-        default:
-            return false;
-        }
+        const Conversion conversion = ReadConversion(p);
+        if (next == count || !FormatOne(out, conversion, args[next++])) return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
@@ -14,23 +15,13 @@ namespace {
 
 class EndpointsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* previous = getenv("XDG_CONFIG_HOME");
-        m_hadConfigHome = previous != nullptr;
-        if (previous) m_previous = previous;
-        setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_hadConfigHome) setenv("XDG_CONFIG_HOME", m_previous.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
-    }
+    void SetUp() override { m_env.Set("XDG_CONFIG_HOME", m_config.Path()); }
     void Configure(const std::string& lines) {
         m_config.Write(plat::fs::FileName(plat::shell::ConfigFile()), "[hosts]\r\n" + lines);
     }
 
     ScratchFolder m_config;
-    bool m_hadConfigHome = false;
-    std::string m_previous;
+    ScopedEnv m_env;
 };
 
 TEST_F(EndpointsTest, DefaultsAreTheMarketplacesHosts) {

@@ -276,7 +276,7 @@ TEST_F(CHttpClientTest, CookieTextIsSplitIntoJarPairs) {
 }
 
 TEST_F(CHttpClientTest, PostFileStreamsHeadFileAndTail) {
-    ornavel_test::TempFolder folder;
+    ScratchFolder folder;
     std::string content;
     for (int i = 0; content.size() < 100000; ++i)
         content += char(i * 7 + (i >> 8));
@@ -309,7 +309,7 @@ TEST_F(CHttpClientTest, PostFileStreamsHeadFileAndTail) {
 }
 
 TEST_F(CHttpClientTest, PostFileRefusesWhatItCannotSend) {
-    ornavel_test::TempFolder folder;
+    ScratchFolder folder;
     ornavel_test::WriteFileBytes(folder / "ok.bin", "bytes");
     struct Case {
         const char* why;
@@ -317,7 +317,7 @@ TEST_F(CHttpClientTest, PostFileRefusesWhatItCannotSend) {
         std::string url;
     } cases[] = {
         {"missing file", (folder / "missing.bin").string(), Url("/upload")},
-        {"folder", folder.Path().string(), Url("/upload")},
+        {"folder", folder.Path(), Url("/upload")},
         {"unsupported scheme", (folder / "ok.bin").string(), "ftp://files.example/up"},
         {"malformed address", (folder / "ok.bin").string(), "::"},
     };

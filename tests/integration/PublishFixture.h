@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "marketsim/Marketplace.h"
 #include "marketsim/Server.h"
@@ -53,8 +54,8 @@ class PublishFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_files.Made());
-        setenv("XDG_CONFIG_HOME", m_files.PathOf("config").c_str(), 1);  // default host names
-        setenv("ORNAVEL_UNATTENDED", "yes", 1);
+        m_env.Set("XDG_CONFIG_HOME", m_files.PathOf("config"));  // default host names
+        m_env.Set("ORNAVEL_UNATTENDED", "yes");
         m_shop.loggedIn = true;
         marketsim::InstallMarketplace(m_server, m_shop);
         ASSERT_TRUE(m_server.Start());
@@ -180,6 +181,7 @@ protected:
     std::vector<std::string> LogLinesWritten() const { return m_log.Lines(); }
 
     ScratchFolder m_files;
+    ScopedEnv m_env;
     marketsim::Shop m_shop;
     marketsim::Server m_server;  // after the shop: stopped before the shop goes
     TessamoIf* m_library = nullptr;

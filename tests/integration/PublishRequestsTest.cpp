@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BodyFixture.h"
 #include "PublishFixture.h"
 
 namespace publish_test {
@@ -13,8 +14,8 @@ namespace {
 
 using marketsim::HttpRequest;
 
-const std::string kPictureDelimiter = "-----------------------------7d93d113c0856";
-const std::string kSignDelimiter = "-----------------------------7dc29027221260";
+const std::string kPictureBoundary = "---------------------------7d93d113c0856";
+const std::string kSignBoundary = "---------------------------7dc29027221260";
 
 class PublishRequests : public PublishFixture {
 protected:
@@ -52,13 +53,8 @@ TEST_F(PublishRequests, PictureUploadIsOneMultipartPostWithTheFileStreamedBetwee
     EXPECT_EQ(top.Header("Content-Type"), "multipart/form-data; boundary=---------------------------7d93d113c0856");
     EXPECT_FALSE(top.HasHeader("Referer"));
     EXPECT_FALSE(top.HasHeader("x-requested-with"));
-    const std::string expected =
-        kPictureDelimiter + "\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"ornamaintop.jpg\"\r\n" +
-        "Content-Type: image/pjpeg\r\n\r\n" + ScratchFolder::Read(Package() + "/main/top.jpg") + "\r\n" +
-        kPictureDelimiter + "\r\nContent-Disposition: form-data; name=\"cat_id\"\r\n\r\n0\r\n" + kPictureDelimiter +
-        "\r\nContent-Disposition: form-data; name=\"photoName\"\r\n\r\nornamaintop.jpg\r\n" + kPictureDelimiter +
-        "\r\nContent-Disposition: form-data; name=\"w\"\r\n\r\n12\r\n" + kPictureDelimiter +
-        "\r\nContent-Disposition: form-data; name=\"compressed\"\r\n\r\n0\r\n" + kPictureDelimiter + "--\r\n";
+    const std::string expected = ExpectedBody("publish/picture_upload.body", kPictureBoundary,
+                                              ScratchFolder::Read(Package() + "/main/top.jpg"));
     EXPECT_TRUE(top.body == expected) << top.body;
 
     // A Chinese name goes in UTF-8, in the file name and in the name field.
@@ -78,16 +74,8 @@ TEST_F(PublishRequests, ShopSignIsTheModuleEditorsMultipartFormPostedToTheHeadMo
     EXPECT_EQ(sign.Header("Content-Type"), "multipart/form-data;boundary=---------------------------7dc29027221260");
     EXPECT_EQ(sign.Header("Referer"),
               "http://wangpu.taobao.com/common/edit_module.htm?pageId=21470116&moduleId=101&p=2&inHead=true");
-    auto field = [](const std::string& name, const std::string& value) {
-        return "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n" + kSignDelimiter;
-    };
-    const std::string expected =
-        kSignDelimiter + "\r\nContent-Disposition: form-data; name=\"_fmd.u._0.b\"; filename=\"head.gif\"\r\n" +
-        "Content-Type: image/gif\r\n\r\n" + ScratchFolder::Read(Package() + "/head/head.gif") + "\r\n" +
-        kSignDelimiter + field("height", "150") + field("enableBanner", "true") +
-        field("_tb_token_", "e8b3f1a05c7d2") + field("action", "shop/module_action") +
-        field("event_submit_do_save_parameters", "true") + field("pageId", "21470116") + field("moduleId", "101") +
-        field("prototypeId", "2") + field("inHead", "true") + "--\r\n";
+    const std::string expected = ExpectedBody("publish/shop_sign.body", kSignBoundary,
+                                              ScratchFolder::Read(Package() + "/head/head.gif"));
     EXPECT_TRUE(sign.body == expected) << sign.body;
 }
 

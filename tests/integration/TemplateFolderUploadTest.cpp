@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "StderrCapture.h"
 #include "marketsim/DesignPages.h"
@@ -44,8 +45,8 @@ class LibraryFolderUpload : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_files.Made());
-        setenv("XDG_CONFIG_HOME", m_files.PathOf("config").c_str(), 1);   // default host names
-        setenv("ORNAVEL_UNATTENDED", "yes", 1);
+        m_env.Set("XDG_CONFIG_HOME", m_files.PathOf("config"));   // default host names
+        m_env.Set("ORNAVEL_UNATTENDED", "yes");
         {
             auto lock = m_shop.Lock();
             m_shop.loggedIn = true;
@@ -101,6 +102,7 @@ protected:
     }
 
     ScratchFolder m_files;
+    ScopedEnv m_env;
     marketsim::Shop m_shop;
     marketsim::Server m_server;   // after the shop: stopped before the shop goes
     TessamoIf* m_library = nullptr;
@@ -169,9 +171,31 @@ TEST_F(LibraryFolderUpload, DISABLED_TraceChildRefusedUpload) {
     EXPECT_EQ(m_library->UploadTemplateFolder(Folder("tpl/main").c_str(), false, false), 0);
 }
 
+// Puts this program into `folder` with the libraries it loads from its own folder (hard links,
+// copies across file systems), so that the library's log, kept beside the program file, is
+// written into the test's folder and never among the build's programs.
+bool PlaceProgramIn(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) return false;
+    for (const auto& entry : fs::directory_iterator(program.parent_path(), error)) {
+        const fs::path& source = entry.path();
+        if (source != program && source.extension() != ".so") continue;
+        const fs::path target = fs::path(folder) / source.filename();
+        fs::create_hard_link(source, target, error);
+        if (error) fs::copy_file(source, target, error);
+        if (error) return false;
+    }
+    return !error;
+}
+
 // Starts this program again in `folder`, running only the child test; returns its process id, or
 // -1 when it did not pass.
 pid_t RunTraceChild(const std::string& folder) {
+    if (!PlaceProgramIn(folder)) return -1;
+    const std::string program =
+        folder + "/" + std::filesystem::read_symlink("/proc/self/exe").filename().string();
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(folder.c_str()) != 0) _exit(90);
@@ -180,7 +204,7 @@ pid_t RunTraceChild(const std::string& folder) {
         setenv("ORNAVEL_TRACE_CHILD", "1", 1);
         const char* arguments[] = {"integration_tests", "--gtest_also_run_disabled_tests",
                                    "--gtest_filter=LibraryFolderUpload.DISABLED_TraceChildRefusedUpload", nullptr};
-        execv("/proc/self/exe", const_cast<char* const*>(arguments));
+        execv(program.c_str(), const_cast<char* const*>(arguments));
         _exit(91);
     }
     int status = 0;
@@ -188,11 +212,11 @@ pid_t RunTraceChild(const std::string& folder) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? child : -1;
 }
 
-// Trace lines that the process wrote into the day's log files beside the program file.
-std::string TraceLinesOf(pid_t process) {
+// Trace lines that the process wrote into the day's log files beside its program file in `folder`.
+std::string TraceLinesOf(pid_t process, const std::string& folder) {
     const std::string mark = "(tid=" + std::to_string(process) + ")";
     std::string lines;
-    for (const auto& entry : std::filesystem::directory_iterator(ORNAVEL_BIN_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("Trace", 0) != 0 || entry.path().extension() != ".log") continue;
         const std::string text = ScratchFolder::Read(entry.path().string());
@@ -216,12 +240,12 @@ TEST(LibraryTrace, FailedUploadIsTracedOnlyWhenTheSwitchFileWasThere) {
 
     const pid_t traced = RunTraceChild(withSwitch.Path());
     ASSERT_GT(traced, 0) << "the child run failed";
-    const std::string lines = TraceLinesOf(traced);
+    const std::string lines = TraceLinesOf(traced, withSwitch.Path());
     EXPECT_NE(lines.find("Upload server report error,errcode=-1\r\n"), std::string::npos) << lines;
 
     const pid_t silent = RunTraceChild(withoutSwitch.Path());
     ASSERT_GT(silent, 0) << "the child run failed";
-    EXPECT_EQ(TraceLinesOf(silent), "");
+    EXPECT_EQ(TraceLinesOf(silent, withoutSwitch.Path()), "");
 }
 
 }  // namespace

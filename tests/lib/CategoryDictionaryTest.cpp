@@ -40,7 +40,7 @@ protected:
 
     ScratchFolder m_scratch;
     std::string m_folder;
-    Db* m_handle = nullptr;
+    CategoryDictionary::Handle m_handle;
 };
 
 TEST_F(DictionaryTest, LooksUpStoredValues) {

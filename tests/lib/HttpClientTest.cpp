@@ -282,7 +282,7 @@ private:
         return connected;
     }
 
-    ornavel_test::TempFolder m_folder;
+    ScratchFolder m_folder;
     int m_port = 0;
     pid_t m_pid = -1;
 };

@@ -7,6 +7,7 @@
 
 #include <platform/shell.h>
 
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "TaobaoLogin.h"
 #include "tessamo.h"
@@ -16,17 +17,8 @@ namespace {
 class LoginCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        m_hadConfigHome = old != nullptr;
-        if (old) m_oldConfigHome = old;
         ASSERT_TRUE(m_files.Made());
-        setenv("XDG_CONFIG_HOME", m_files.PathOf("config").c_str(), 1);  // default host names
-    }
-    void TearDown() override {
-        if (m_hadConfigHome)
-            setenv("XDG_CONFIG_HOME", m_oldConfigHome.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        m_env.Set("XDG_CONFIG_HOME", m_files.PathOf("config"));  // default host names
     }
 
     // The flag after one page completed, starting from `before`.
@@ -39,8 +31,7 @@ protected:
     }
 
     ScratchFolder m_files;
-    bool m_hadConfigHome = false;
-    std::string m_oldConfigHome;
+    ScopedEnv m_env;
 };
 
 struct PageCase {

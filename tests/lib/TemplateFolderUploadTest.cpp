@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "StderrCapture.h"
 #include "TemplateFolderUpload.h"
@@ -47,8 +48,8 @@ class TemplateFolderUploadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_files.Made());
-        setenv("XDG_CONFIG_HOME", m_files.PathOf("config").c_str(), 1);   // default host names
-        setenv("ORNAVEL_UNATTENDED", "yes", 1);
+        m_env.Set("XDG_CONFIG_HOME", m_files.PathOf("config"));   // default host names
+        m_env.Set("ORNAVEL_UNATTENDED", "yes");
         {
             auto lock = m_shop.Lock();
             m_shop.loggedIn = true;
@@ -122,6 +123,7 @@ protected:
     }
 
     ScratchFolder m_files;
+    ScopedEnv m_env;
     marketsim::Shop m_shop;
     marketsim::Server m_server;   // after the shop: stopped before the shop goes
     Tessamo m_library;

@@ -14,7 +14,7 @@ namespace ornavel_test {
 // The switch file is looked for in the current folder: it is created in a temporary folder that
 // is current only while the log re-reads the switch.
 inline void ReinitialiseTraceLog(bool switchedOn, const std::string& logFolder) {
-    TempFolder current;
+    ScratchFolder current;
     if (switchedOn)
         WriteFileBytes(current / "trace.txt", "");
     char previous[4096];
@@ -37,13 +37,13 @@ inline std::string TodaysTraceFileName() {
 class TraceCapture {
 public:
     explicit TraceCapture(bool switchedOn = true) {
-        ReinitialiseTraceLog(switchedOn, m_folder.Path().string());
+        ReinitialiseTraceLog(switchedOn, m_folder.Path());
     }
     ~TraceCapture() { ReinitialiseTraceLog(false, std::string()); }
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
-    const TempFolder& Folder() const { return m_folder; }
+    const ScratchFolder& Folder() const { return m_folder; }
     std::filesystem::path File() const { return m_folder / TodaysTraceFileName(); }
     std::string Bytes() const { return ReadFileBytes(File()); }
 
@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    TempFolder m_folder;
+    ScratchFolder m_folder;
 };
 
 }  // namespace ornavel_test

@@ -94,7 +94,7 @@ TEST(TraceLogTest, AppendsToTheFileOfTheDay) {
 }
 
 TEST(TraceLogTest, UnwritableFolderReportsMinusOne) {
-    ornavel_test::TempFolder current;
+    ScratchFolder current;
     ornavel_test::ReinitialiseTraceLog(true, (current / "no such folder").string());
     EXPECT_EQ(TraceLog::Write(u"lost"), -1);
     EXPECT_EQ(TraceLog::FilePath(), "");

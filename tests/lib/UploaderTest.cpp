@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "TaobaoUploader.h"
 #include "TraceLog.h"
@@ -91,7 +92,7 @@ class UploaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_files.Made());
-        setenv("XDG_CONFIG_HOME", m_files.PathOf("config").c_str(), 1);   // default host names
+        m_env.Set("XDG_CONFIG_HOME", m_files.PathOf("config"));   // default host names
         ASSERT_TRUE(m_server.Start());
         marketsim::PointProxyAt(m_server);
         marketsim::InstallPictureUploadPages(m_server, m_shop);
@@ -138,6 +139,7 @@ protected:
     }
 
     ScratchFolder m_files;
+    ScopedEnv m_env;
     marketsim::Shop m_shop;
     marketsim::Server m_server;   // after the shop: stopped before the shop goes
     std::string m_previousFolder;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "marketsim/DesignPages.h"
 #include "marketsim/Server.h"
@@ -17,10 +18,7 @@
 class DesignShop {
 public:
     explicit DesignShop(const marketsim::DesignHosts& hosts = marketsim::DesignHosts()) : hosts(hosts) {
-        const char* previous = getenv("XDG_CONFIG_HOME");
-        m_hadConfigHome = previous != nullptr;
-        if (previous) m_previousConfigHome = previous;
-        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        m_env.Set("XDG_CONFIG_HOME", config.Path());
 
         shop.loggedIn = true;
         marketsim::InstallDesignPages(server, shop, hosts);
@@ -32,8 +30,6 @@ public:
     ~DesignShop() {
         server.Stop();
         plat::net::cookies::Clear();
-        if (m_hadConfigHome) setenv("XDG_CONFIG_HOME", m_previousConfigHome.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
     }
     DesignShop(const DesignShop&) = delete;
     DesignShop& operator=(const DesignShop&) = delete;
@@ -76,6 +72,5 @@ public:
     bool started = false;
 
 private:
-    bool m_hadConfigHome = false;
-    std::string m_previousConfigHome;
+    ScopedEnv m_env;
 };

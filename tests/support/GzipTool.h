@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "ScratchFolder.h"
+
 namespace ornavel_test {
 
 inline std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -21,32 +23,10 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::string&
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/ornavel-test-XXXXXX";
-        if (mkdtemp(pattern))
-            m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // Compresses `data` with the gzip tool; `options` as on its command line ("-n": no name stored).
 inline std::string GzipWithTool(const std::string& data, const std::string& options = "-n") {
     static int counter = 0;
-    TempFolder folder;
+    ScratchFolder folder;
     const std::filesystem::path plain = folder / ("data" + std::to_string(++counter));
     WriteFileBytes(plain, data);
     const std::string packed = plain.string() + ".gz";

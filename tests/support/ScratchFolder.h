@@ -26,6 +26,9 @@ public:
     bool Made() const { return !m_path.empty(); }
     const std::string& Path() const { return m_path; }
     std::string PathOf(const std::string& name) const { return m_path + "/" + name; }
+    std::filesystem::path operator/(const std::string& name) const {
+        return std::filesystem::path(m_path) / name;
+    }
 
     // Creates `name` (and its parent folders) holding `bytes`; returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const {
