@@ -103,16 +103,10 @@ private:
 
     int NextByte() { return m_pos < m_length ? m_in[m_pos++] : -1; }
 
-    // Reads one member header. Bytes that do not start with the signature are not a member; a
-    // signature byte alone at the end is a cut-off member.
+    // Reads one member header. Bytes that do not start with the two-byte signature are not a
+    // member, a lone first signature byte at the end included.
     Header ReadHeader() {
-        if (m_pos == m_length)
-            return Header::NotGzip;
-        if (m_in[m_pos] != kMagic0)
-            return Header::NotGzip;
-        if (m_pos + 1 == m_length)
-            return Header::Bad;
-        if (m_in[m_pos + 1] != kMagic1)
+        if (m_length - m_pos < 2 || m_in[m_pos] != kMagic0 || m_in[m_pos + 1] != kMagic1)
             return Header::NotGzip;
         m_pos += 2;
         const int method = NextByte();

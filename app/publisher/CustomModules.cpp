@@ -24,7 +24,8 @@ std::string UpgradeAddressInAnswer(const std::string& answer, const std::string&
     const size_t open = answer.find('\'', name);
     if (open == std::string::npos) return std::string();
     const size_t close = answer.find('\'', open + 1);
-    if (close == std::string::npos || close == open + 1) return std::string();
+    if (close == std::string::npos) return std::string();
+    // An empty address sends the shop to the design host's root, like any other relative one.
     const std::string address = answer.substr(open + 1, close - open - 1);
     if (address.compare(0, 7, "http://") == 0) return address;
     return AddressOnHost(designHost, address);

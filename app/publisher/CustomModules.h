@@ -10,5 +10,5 @@ std::string ModuleSaveBody(const std::string& token, const std::string& pageId, 
 
 // When a save answer offers the upgrade to the 旺铺 edition ("升级到旺铺") and names the upgrade
 // page (the quoted text after "updateUrl"), its full address (an address without "http://" is on
-// the design host); otherwise empty.
+// the design host, an empty one is the design host's root); otherwise empty.
 std::string UpgradeAddressInAnswer(const std::string& answer, const std::string& designHost);

@@ -33,6 +33,7 @@ void CUpLoad::Log(const std::string& line) {
 
 int CUpLoad::UploadTemplate(const std::string& templateFolder, bool mainPage, bool categories, bool shopSign,
                             bool leftArea) {
+    m_bPublishConfirmed = false;
     if (mainPage || categories || shopSign || leftArea) {
         if (!LoadDesignPage(false)) {
             Log("请先登录");
@@ -102,7 +103,9 @@ int CUpLoad::UploadTemplate(const std::string& templateFolder, bool mainPage, bo
         }
     }
 
-    PublishDesign();
+    m_bPublishConfirmed = PublishDesign();
+    // The workflow still ran to its end; the seller must know the shop may show the old design.
+    if (!m_bPublishConfirmed) Log(kPublishNotConfirmed);
     OpenShopFront();
     return 1;
 }

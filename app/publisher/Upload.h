@@ -41,6 +41,9 @@ public:
     void SetMainWindow(plat::messages::Handle window) { m_mainWindow = window; }
     CHttpClient& Http() { return m_http; }
 
+    // Logged before the end of a publish whose publish request the marketplace did not confirm.
+    static constexpr const char* kPublishNotConfirmed = "市场没有确认发布请求，店铺可能仍显示原来的装修";
+
     // One publish of the package in `templateFolder` (no trailing separator) with the areas whose
     // boxes are ticked. 1 when the workflow ran to its end, 0 when a step stopped it.
     int UploadTemplate(const std::string& templateFolder, bool mainPage, bool categories, bool shopSign,
@@ -78,6 +81,10 @@ public:
     void SetThemeColour(const std::string& templateFolder);
     bool PublishDesign();
 
+    // Whether the marketplace confirmed the publish request of the last UploadTemplate (false when
+    // the run stopped before it).
+    bool LastPublishConfirmed() const { return m_bPublishConfirmed; }
+
     // What the design page told (kept between publishes).
     std::string m_strToken;      // form token, URL-decoded
     std::string m_strBodyUri;    // edit address of the main page's custom module
@@ -98,4 +105,5 @@ private:
     TessamoIf* m_pLibrary;
     ILogSink* m_pLog;
     plat::messages::Handle m_mainWindow;
+    bool m_bPublishConfirmed = false;
 };

@@ -28,7 +28,7 @@ int COrnavelApp::OnRun() {
     std::unique_ptr<wxEventLoopBase> startLoop(GetTraits()->CreateEventLoop());
     wxEventLoopActivator activeLoop(startLoop.get());
     StartupSteps steps;
-    steps.checkForUpdate = CheckForUpdate;
+    steps.checkForUpdate = [](const std::string& iniPath) { return CheckForUpdate(iniPath); };
     steps.updateTemplates = [](const std::string& iniPath, const std::string& templateDir) {
         auto* progress = new CTemplateProgressWindow();
         UpdateTemplates(iniPath, templateDir, *progress);

@@ -20,15 +20,13 @@ bool CarryTemplatesOver(const std::string& previousProgramFile, const std::strin
     return false;
 }
 
-// Installed, the seller's template folder starts from what the installation ships (the empty
-// template catalogue, so the template update has something to record into).
+}  // namespace
+
 void SeedTemplateFolder(const std::string& templateDir) {
     if (!plat::shell::IsInstalled() || templateDir.empty()) return;
     if (plat::fs::IsFile(plat::fs::Join(templateDir, "tpVersion.xml"))) return;
     CopyFolder(plat::fs::Join(plat::shell::ResourceFolder(), "template"), templateDir, true);
 }
-
-}  // namespace
 
 StartupEnd RunStartup(const std::string& configFile, const std::string& programFile,
                       const std::string& templateDir, const StartupSteps& steps, std::string& iniPath) {

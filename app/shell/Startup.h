@@ -22,5 +22,9 @@ enum class StartupEnd {
 // Prepares the configuration file, carries the templates over when the program file has moved
 // (a failure is reported in a message box and ends the start), then runs the update check, the
 // template update and the window, in this order. `iniPath` receives the configuration file's path.
+// Installed, the seller's template folder starts from what the installation ships (the empty
+// template catalogue, so the template update has something to record into). Nothing run in place.
+void SeedTemplateFolder(const std::string& templateDir);
+
 StartupEnd RunStartup(const std::string& configFile, const std::string& programFile,
                       const std::string& templateDir, const StartupSteps& steps, std::string& iniPath);

@@ -48,7 +48,8 @@ std::string DownloadAddress(const std::string& manifestDownload) {
     return manifestDownload + separator + std::to_string(static_cast<int>(std::time(nullptr)));
 }
 
-bool CheckForUpdate(const std::string& iniPath) {
+bool CheckForUpdate(const std::string& iniPath, std::string* offeredVersion) {
+    if (offeredVersion) offeredVersion->clear();
     std::string manifest;
     if (!FetchManifest(iniPath, manifest)) return false;
     const std::string newest = GetElementText(manifest, "version");
@@ -56,9 +57,10 @@ bool CheckForUpdate(const std::string& iniPath) {
     std::string installed;
     plat::profile::GetString(iniPath, "common", "version", "1.0.0.0", installed, kVersionCapacity);
     if (!IsOlderVersion(installed, newest)) return false;
+    if (offeredVersion) *offeredVersion = newest;
 
-    if (plat::dialogs::MessageBox("发现更新的版本，现在是否更新?", "版本升级", plat::dialogs::Buttons::YesNo) !=
-        plat::dialogs::Answer::Yes)
+    if (plat::dialogs::MessageBox("发现更新的版本，现在是否更新?", "版本升级", plat::dialogs::Buttons::YesNo,
+                                  plat::dialogs::Icon::Question) != plat::dialogs::Answer::Yes)
         return false;
     // When no browser could be started the seller has nothing to install from: the program starts
     // as usual and asks again next time.

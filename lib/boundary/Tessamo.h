@@ -1,5 +1,8 @@
 // The library object behind TessamoIf.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <atomic>
 #include <cstdint>
 #include <string>

@@ -2,6 +2,9 @@
 // the content of a custom module. Every request runs over the library's shared session, so the
 // logged-in session cookies authorise it.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 #include <vector>
 

@@ -1,6 +1,9 @@
 // One design page parsed once into an element tree, for reading its layout and the content of
 // many modules without parsing the page again per module.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstddef>
 #include <map>
 #include <string>

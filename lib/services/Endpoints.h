@@ -2,6 +2,9 @@
 // per-user configuration file overrides the compiled-in default, read on every call so that a
 // changed file takes effect without a restart.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 
 namespace endpoints {

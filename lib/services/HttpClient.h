@@ -1,6 +1,9 @@
 // The library's one-request HTTP object over the library's shared session and cookie store.
 // Constructed on the caller's stack for one request and discarded.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -2,6 +2,9 @@
 // shared session they connect through. The session is opened on first use and never closed; the
 // picture uploader keeps a session of its own.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 
 #include "platform/net.h"

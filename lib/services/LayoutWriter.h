@@ -1,6 +1,9 @@
 // Reading the design page's layout, changing the body section's module list and saving it back
 // as the service's layout text together with the page's save form.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstddef>
 #include <string>
 

@@ -2,6 +2,9 @@
 // foot), each with one layout element whose regions hold ordered module lists, plus the fields of
 // the page's save form that travel with every layout save.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,6 +1,9 @@
 // The uploader for the marketplace's picture space: knows the picture host's upload address, reads
 // the picture address or the refusal message out of the answer, and tells a listener.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 
 #include "TbUploadListener.h"

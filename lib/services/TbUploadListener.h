@@ -1,5 +1,8 @@
 // Receives the results of picture uploads (the library object is the one listener).
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 
 // Note: called on the thread that runs the upload.
 class ITbUploadListener {

@@ -1,6 +1,7 @@
 // The folder upload behind interface slot 10.
 #include "TemplateFolderUpload.h"
 
+#include <utility>
 #include <vector>
 
 #include "DesignPage.h"
@@ -8,7 +9,6 @@
 #include "Endpoints.h"
 #include "LayoutWriter.h"
 #include "TaobaoUploader.h"
-#include "Tessamo.h"
 #include "TraceLog.h"
 #include "platform/dialogs.h"
 #include "platform/fs.h"
@@ -60,7 +60,18 @@ size_t CountEmptyCustomModules(const LayoutSection& body, const std::u16string& 
 
 }  // namespace
 
-TemplateFolderUpload::TemplateFolderUpload(Tessamo& library) : m_library(library) {}
+TemplateFolderUpload::TemplateFolderUpload(std::u16string designUrl, std::u16string shopId,
+                                           ITbUploadListener* listener)
+    : m_designUrl(std::move(designUrl)), m_shopId(std::move(shopId)), m_listener(listener) {}
+
+void TemplateFolderUpload::OnUploadUrl(int unused, const char16_t* address) {
+    m_pictureAddress = address ? address : u"";
+    if (m_listener) m_listener->OnUploadUrl(unused, address);
+}
+
+void TemplateFolderUpload::OnUploadState(int state) {
+    if (m_listener) m_listener->OnUploadState(state);
+}
 
 bool TemplateFolderUpload::IsTemplatePicture(const std::u16string& path) {
     const std::u16string name = plat::text::LowerUnits(FileNameOf(path));
@@ -83,7 +94,7 @@ int TemplateFolderUpload::Run(const std::u16string& folder, bool sub, bool repla
         return 0;
     }
 
-    const std::u16string shopAddress = u"http://" + endpoints::ShopFrontHost(m_library.m_shopId);
+    const std::u16string shopAddress = u"http://" + endpoints::ShopFrontHost(m_shopId);
     std::vector<std::u16string> codeTexts;
     std::vector<std::u16string> pictures;
     for (const plat::fs::Entry& entry : entries) {
@@ -95,7 +106,7 @@ int TemplateFolderUpload::Run(const std::u16string& folder, bool sub, bool repla
             if (!plat::fs::ReadFile(ansiPath, bytes)) return 0;
             std::u16string code = plat::text::AnsiToUtf16(bytes);
             ReplaceAll(code, u"{店铺URL}", shopAddress);
-            ReplaceAll(code, u"{店铺ID}", m_library.m_shopId);
+            ReplaceAll(code, u"{店铺ID}", m_shopId);
             codeTexts.push_back(std::move(code));
         } else if (IsTemplatePicture(path)) {
             pictures.push_back(path);
@@ -112,7 +123,7 @@ int TemplateFolderUpload::Run(const std::u16string& folder, bool sub, bool repla
 
     const std::u16string region = RegionName(sub);
     PageLayout layout;
-    const int layoutRead = ReadLayout(m_library.m_designUrl, layout);
+    const int layoutRead = ReadLayout(m_designUrl, layout);
     std::u16string page;
     FetchDesignPage(page);
     const size_t emptyModules =
@@ -136,7 +147,7 @@ int TemplateFolderUpload::Run(const std::u16string& folder, bool sub, bool repla
 
     // Again: the modules added by the save have ids only now.
     PageLayout current;
-    ReadLayout(m_library.m_designUrl, current);
+    ReadLayout(m_designUrl, current);
     page.clear();
     FetchDesignPage(page);
     const std::vector<PageModule> modules = ListPageModules(page);
@@ -163,15 +174,19 @@ int TemplateFolderUpload::Run(const std::u16string& folder, bool sub, bool repla
 
 std::u16string TemplateFolderUpload::UploadTemplatePicture(const std::u16string& path,
                                                            const std::u16string& namePrefix) {
-    m_library.m_lastUploadUrl.clear();
-    m_library.m_lastUploadState = 1;
-    TaobaoUploader uploader(&m_library);
+    m_pictureAddress.clear();
+    if (m_listener) {
+        m_listener->OnUploadUrl(0, u"");
+        m_listener->OnUploadState(1);
+    }
+    TaobaoUploader uploader(this);
     uploader.SetUploadAddress(PictureUploadAddress());
     uploader.SetField(u"photoName", namePrefix + FileNameOf(path));
     const int sent = uploader.SendPicture(path, uploader.UploadAddress());
-    if (sent == 1 && !m_library.m_lastUploadUrl.empty()) return m_library.m_lastUploadUrl;
+    if (sent == 1 && !m_pictureAddress.empty()) return m_pictureAddress;
 
     std::u16string text = u"上传文件 " + path + u" 出错，错误原因-" + uploader.AnswerMessage() + u".";
-    plat::dialogs::MessageBox(plat::text::Utf16ToAnsi(text), plat::text::Utf16ToAnsi(u"错误"));
+    plat::dialogs::MessageBox(plat::text::Utf16ToAnsi(text), plat::text::Utf16ToAnsi(u"错误"),
+                              plat::dialogs::Buttons::Ok, plat::dialogs::Icon::Error);
     return std::u16string();
 }

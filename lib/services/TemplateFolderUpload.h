@@ -2,15 +2,20 @@
 // folder's pictures, points its code texts at them and at the shop, makes room for the texts in
 // custom modules of the region and writes one text into each.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 
-class Tessamo;
+#include "TbUploadListener.h"
 
-class TemplateFolderUpload {
+class TemplateFolderUpload : private ITbUploadListener {
 public:
-    // Uses the library object's design address and shop id (SetDesignUrl and GetShopVersion must
-    // have run) and its upload-listener fields.
-    explicit TemplateFolderUpload(Tessamo& library);
+    // Works on the design page at `designUrl` of shop `shopId` (known after SetDesignUrl and
+    // GetShopVersion). Each picture upload is reported to `listener` as well (it may be null):
+    // first an empty address and state 1, then what the upload gave.
+    TemplateFolderUpload(std::u16string designUrl, std::u16string shopId,
+                         ITbUploadListener* listener);
 
     // 1 when every code text of the folder was saved into a custom module of the region ("sub"
     // when `sub`, else "main"); 0 otherwise. With `replace` the region's custom modules are removed
@@ -32,5 +37,11 @@ public:
     static std::u16string PictureUploadAddress();
 
 private:
-    Tessamo& m_library;
+    void OnUploadUrl(int unused, const char16_t* address) override;
+    void OnUploadState(int state) override;
+
+    std::u16string m_designUrl;
+    std::u16string m_shopId;
+    ITbUploadListener* m_listener;
+    std::u16string m_pictureAddress;  // of the last upload, empty unless it arrived
 };

@@ -1,6 +1,9 @@
 // The library's diagnostic log: one line per network failure, switched on by a file "trace.txt"
 // in the current folder when the library is loaded. Any thread may write.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 
 namespace TraceLog {

@@ -1,6 +1,9 @@
 // Posts local files to a web server as multipart form data: extra form fields, progress
 // notifications, and large files cut into several requests.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <memory>

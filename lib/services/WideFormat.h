@@ -1,5 +1,8 @@
 // printf-style formatting of wide (UTF-16) text, as the library's log lines need it.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstdarg>
 #include <string>
 

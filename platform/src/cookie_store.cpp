@@ -168,7 +168,7 @@ std::string HeaderFor(const std::string& url) {
     CrackedUrl target;
     if (!CrackUrl(url, target)) return std::string();
     std::string host = Lower(target.host);
-    std::string path = target.object.substr(0, target.object.find('?'));
+    std::string path = target.object.substr(0, target.object.find_first_of("?#"));
     const bool secure = target.scheme == "https";
     const long long now = static_cast<long long>(std::time(nullptr));
 

@@ -5,13 +5,15 @@
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -23,7 +25,17 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
+std::atomic<bool> g_unattended{false};
+std::mutex g_observerLock;
+BoxObserver g_observer;
+
+void Observe(const std::string& caption, const std::string& text) {
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    if (g_observer) g_observer(caption, text);
+}
+
 bool HasDisplay() {
+    if (g_unattended) return false;
     if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty()) return false;
     return wxTheApp && wxTheApp->IsGUI();
 }
@@ -44,10 +56,22 @@ Answer Report(const std::string& text, const std::string& caption, Buttons butto
     return yes ? Answer::Yes : Answer::No;
 }
 
-Answer ShowDialog(const std::string& text, const std::string& caption, Buttons buttons) {
+long IconStyle(Icon icon) {
+    switch (icon) {
+    case Icon::Question:
+        return wxICON_QUESTION;
+    case Icon::Error:
+        return wxICON_ERROR;
+    case Icon::Information:
+        break;
+    }
+    return wxICON_INFORMATION;
+}
+
+Answer ShowDialog(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) {
     wxString message = wxString::FromUTF8(plat::text::AnsiToUtf8(text));
     wxString title = wxString::FromUTF8(plat::text::AnsiToUtf8(caption));
-    long style = buttons == Buttons::Ok ? (wxOK | wxICON_INFORMATION) : (wxYES_NO | wxICON_QUESTION);
+    long style = (buttons == Buttons::Ok ? wxOK : wxYES_NO) | IconStyle(icon);
     int result = wxMessageBox(message, title, style);
     if (buttons == Buttons::Ok) return Answer::Ok;
     return result == wxYES ? Answer::Yes : Answer::No;
@@ -78,7 +102,7 @@ bool TakePending(const std::shared_ptr<std::promise<Answer>>& answer) {
 }
 
 // Windows belong to the UI thread: a worker asks it to show the box and waits for the answer.
-Answer AskFromWorker(const std::string& text, const std::string& caption, Buttons buttons) {
+Answer AskFromWorker(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) {
     auto answer = std::make_shared<std::promise<Answer>>();
     std::future<Answer> future = answer->get_future();
     {
@@ -88,7 +112,7 @@ Answer AskFromWorker(const std::string& text, const std::string& caption, Button
         pending.waiting.emplace(answer, buttons);
     }
     wxTheApp->CallAfter([=] {
-        if (TakePending(answer)) answer->set_value(ShowDialog(text, caption, buttons));
+        if (TakePending(answer)) answer->set_value(ShowDialog(text, caption, buttons, icon));
     });
     return future.get();
 }
@@ -109,13 +133,21 @@ void ResumeAsking() {
     pending.stopped = false;
 }
 
-Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons) {
+void SetUnattended() { g_unattended = true; }
+
+void SetBoxObserver(BoxObserver observer) {
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    g_observer = std::move(observer);
+}
+
+Answer MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) {
+    Observe(caption, text);
     std::string unattended = Environment("ORNAVEL_UNATTENDED");
     if (unattended == "yes" || unattended == "no")
         return Report(text, caption, buttons, unattended == "yes");
     if (!HasDisplay()) return Report(text, caption, buttons, false);
-    if (wxIsMainThread()) return ShowDialog(text, caption, buttons);
-    return AskFromWorker(text, caption, buttons);
+    if (wxIsMainThread()) return ShowDialog(text, caption, buttons, icon);
+    return AskFromWorker(text, caption, buttons, icon);
 }
 
 }  // namespace plat::dialogs

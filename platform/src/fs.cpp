@@ -82,7 +82,8 @@ bool ListFolder(const std::string& folder, std::vector<Entry>& entries) {
         std::string full = native + "/" + nativeName;
         if (::stat(full.c_str(), &info) != 0 && ::lstat(full.c_str(), &info) != 0) continue;
         Entry entry;
-        entry.name = FromNative(nativeName);
+        entry.nameFitsCodePage = plat::text::Utf8ToAnsi(nativeName, entry.name);
+        if (!entry.nameFitsCodePage) entry.name = FromNative(nativeName);
         entry.isFolder = S_ISDIR(info.st_mode);
         entry.attributes = AttributesOf(nativeName, info);
         entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(info.st_size);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "curl_common.h"
@@ -36,13 +37,15 @@ std::string HeaderValue(const std::string& line) {
     return colon == std::string::npos ? std::string() : Trim(line.substr(colon + 1));
 }
 
-// Bytes that may not appear raw on a request line are sent percent-encoded, as browsers do.
+// Bytes that may not appear raw on a request line are sent percent-encoded, as browsers do. A "#"
+// belongs to the object here (a token or id may hold one): escaped, it reaches the server instead of
+// being taken for the start of a fragment and cut off with everything after it.
 std::string EscapeRequestTarget(const std::string& object) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     if (object.empty() || object[0] != '/') out += '/';
     for (unsigned char c : object) {
-        if (c <= 0x20 || c == 0x7F) {
+        if (c <= 0x20 || c == 0x7F || c == '#') {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 0xF];
@@ -115,12 +118,156 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* context) {
     return static_cast<size_t>(got);
 }
 
+// Owning holders, so that every way out of a transfer frees the easy handle and the header list.
+struct EasyHandleCleanup {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyHandleCleanup>;
+
+struct HeaderListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
+
+// The address a request goes to: scheme and host of its connection, the port when it is not the
+// scheme's default, then the escaped request target.
+std::string RequestUrl(const Connection& connection, bool secure, const std::string& object) {
+    std::string host = connection.Host();
+    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+    std::string url = std::string(secure ? "https://" : "http://") + host;
+    if (connection.Port() != (secure ? 443 : 80)) url += ":" + std::to_string(connection.Port());
+    return url + EscapeRequestTarget(object);
+}
+
+void SetTarget(CURL* handle, const std::string& url, const std::string& agent,
+               const std::string& user, const std::string& password) {
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    if (!agent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
+    if (!user.empty()) {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, password.c_str());
+    }
+}
+
+// The header list is what the caller asked for; cookie lines go through CURLOPT_COOKIE so that
+// libcurl sends them in one Cookie header together with the store's cookies. The object must
+// outlive the transfer it is applied to.
+class TransferHeaders {
+public:
+    void Add(const std::string& name, const std::string& line) {
+        if (SameName(name, "Cookie")) {
+            std::string value = HeaderValue(line);
+            if (value.empty()) return;
+            if (!m_cookieText.empty()) m_cookieText += "; ";
+            m_cookieText += value;
+            return;
+        }
+        m_hasContentType |= SameName(name, "Content-Type");
+        m_hasExpect |= SameName(name, "Expect");
+        m_hasProxyConnection |= SameName(name, "Proxy-Connection");
+        Append(line.c_str());
+    }
+
+    void ApplyTo(CURL* handle) {
+        // An empty header removes what libcurl would add by itself: its default form content type
+        // for POST, "Expect: 100-continue" for large bodies and "Proxy-Connection" through a proxy.
+        if (!m_hasContentType) Append("Content-Type:");
+        if (!m_hasExpect) Append("Expect:");
+        if (!m_hasProxyConnection) Append("Proxy-Connection:");
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, m_list.get());
+        if (!m_cookieText.empty()) curl_easy_setopt(handle, CURLOPT_COOKIE, m_cookieText.c_str());
+    }
+
+private:
+    void Append(const char* line) {
+        // libcurl returns the list's head, a new one only when the list was empty.
+        curl_slist* head = curl_slist_append(m_list.get(), line);
+        if (head && head != m_list.get()) m_list.reset(head);
+    }
+
+    HeaderList m_list;
+    std::string m_cookieText;
+    bool m_hasContentType = false;
+    bool m_hasExpect = false;
+    bool m_hasProxyConnection = false;
+};
+
+// Verb and body: a streamed body is pulled through `pull`, a whole one is sent as given.
+void SetBody(CURL* handle, const std::string& verb, const char* body, size_t bodyLength,
+             BodyPull* pull) {
+    const bool isPost = verb == "POST";
+    if (pull) {
+        const auto total = static_cast<curl_off_t>(pull->remaining);
+        if (verb == "PUT") {
+            curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, total);
+        } else {
+            curl_easy_setopt(handle, CURLOPT_POST, 1L);
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, total);
+            if (!isPost) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
+        }
+        curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadBody);
+        curl_easy_setopt(handle, CURLOPT_READDATA, pull);
+    } else if (isPost || bodyLength > 0) {
+        // A POST always carries its body, an empty one as "Content-Length: 0".
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body);
+        if (!isPost) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    } else if (verb == "GET") {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    } else if (verb == "HEAD") {
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    }
+}
+
+void SetAnswerSinks(CURL* handle, AnswerSink& sink, std::string& rawHeaders) {
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteAnswer);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &rawHeaders);
+}
+
+int ResponseStatus(CURL* handle) {
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<int>(status);
+}
+
+std::string FinalAddress(CURL* handle) {
+    char* effective = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        return effective;
+    return std::string();
+}
+
+struct TransferFailure {
+    int error;
+    std::string text;
+};
+
+// Our own stops (answer too large, body source failed) come first: libcurl reports them only as
+// an aborted write or read.
+TransferFailure DescribeFailure(CURLcode result, const char* errorText, const AnswerSink& sink,
+                                const BodyPull& pull) {
+    if (sink.tooLarge)
+        return {kErrAnswerTooLarge, "answer larger than " + std::to_string(sink.max) + " bytes"};
+    if (pull.failed) return {kErrConnectionAborted, "request body source failed"};
+    return {plat::curl::ErrorNumber(result, errorText),
+            errorText[0] ? errorText : curl_easy_strerror(result)};
+}
+
 }  // namespace
 
 bool CrackUrl(const std::string& url, CrackedUrl& out) {
     CurlUrl parsed;
     if (!parsed.handle) return false;
-    if (curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(),
+    // Everything from the first "#" on stays part of the object, exactly as written.
+    const size_t hash = url.find('#');
+    const std::string beforeHash = url.substr(0, hash);
+    if (curl_url_set(parsed.handle, CURLUPART_URL, beforeHash.c_str(),
                      CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) != CURLUE_OK)
         return false;
     CrackedUrl cracked;
@@ -137,6 +284,7 @@ bool CrackUrl(const std::string& url, CrackedUrl& out) {
     if (cracked.object.empty()) cracked.object = "/";
     std::string query = parsed.Get(CURLUPART_QUERY);
     if (!query.empty()) cracked.object += "?" + query;
+    if (hash != std::string::npos) cracked.object += url.substr(hash);
     out = cracked;
     return true;
 }
@@ -249,112 +397,40 @@ bool Request::Perform(const char* body, size_t bodyLength, const BodySource* sou
     m_readPos = 0;
     m_effectiveUrl.clear();
 
-    CURL* handle = plat::curl::NewTransfer();
+    // What the transfer points at is declared before the handle, so it outlives the cleanup.
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    TransferHeaders headers;
+    BodyPull pull{source, totalLength};
+    AnswerSink sink{&m_body, m_maxAnswer};
+    EasyHandle handle(plat::curl::NewTransfer());
     if (!handle) {
         m_lastError = kErrInternal;
         m_lastErrorText = "no transfer handle";
         return false;
     }
     const Session& session = m_connection.GetSession();
-    const bool cookies = (m_flags & kFlagNoCookies) == 0;
-    char errorBuffer[CURL_ERROR_SIZE];
-    plat::curl::ApplyCommonOptions(handle, session.Proxy(), cookies, errorBuffer);
+    plat::curl::ApplyCommonOptions(handle.get(), session.Proxy(), (m_flags & kFlagNoCookies) == 0,
+                                   errorBuffer);
 
     const bool secure = m_connection.Secure() || (m_flags & kFlagSecure);
-    std::string host = m_connection.Host();
-    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
-    std::string url = std::string(secure ? "https://" : "http://") + host;
-    if (m_connection.Port() != (secure ? 443 : 80)) url += ":" + std::to_string(m_connection.Port());
-    url += EscapeRequestTarget(m_object);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    if (!session.Agent().empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, session.Agent().c_str());
-    if (!m_connection.m_user.empty()) {
-        curl_easy_setopt(handle, CURLOPT_USERNAME, m_connection.m_user.c_str());
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, m_connection.m_password.c_str());
-    }
+    SetTarget(handle.get(), RequestUrl(m_connection, secure, m_object), session.Agent(),
+              m_connection.m_user, m_connection.m_password);
 
-    // The header list is what the caller asked for; cookie lines go through CURLOPT_COOKIE so that
-    // libcurl sends them in one Cookie header together with the store's cookies.
-    curl_slist* headers = nullptr;
-    std::string cookieText;
-    bool hasContentType = false, hasExpect = false, hasProxyConnection = false;
-    for (const Header& header : m_headers) {
-        if (SameName(header.name, "Cookie")) {
-            std::string value = HeaderValue(header.line);
-            if (value.empty()) continue;
-            if (!cookieText.empty()) cookieText += "; ";
-            cookieText += value;
-            continue;
-        }
-        hasContentType |= SameName(header.name, "Content-Type");
-        hasExpect |= SameName(header.name, "Expect");
-        hasProxyConnection |= SameName(header.name, "Proxy-Connection");
-        headers = curl_slist_append(headers, header.line.c_str());
-    }
-    // An empty header removes what libcurl would add by itself: its default form content type for
-    // POST, "Expect: 100-continue" for large bodies and "Proxy-Connection" through a proxy.
-    if (!hasContentType) headers = curl_slist_append(headers, "Content-Type:");
-    if (!hasExpect) headers = curl_slist_append(headers, "Expect:");
-    if (!hasProxyConnection) headers = curl_slist_append(headers, "Proxy-Connection:");
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    if (!cookieText.empty()) curl_easy_setopt(handle, CURLOPT_COOKIE, cookieText.c_str());
+    for (const Header& header : m_headers) headers.Add(header.name, header.line);
+    headers.ApplyTo(handle.get());
 
-    BodyPull pull{source, totalLength};
-    const bool isPost = m_verb == "POST";
-    if (source) {
-        if (m_verb == "PUT") {
-            curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(totalLength));
-        } else {
-            curl_easy_setopt(handle, CURLOPT_POST, 1L);
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(totalLength));
-            if (!isPost) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, m_verb.c_str());
-        }
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadBody);
-        curl_easy_setopt(handle, CURLOPT_READDATA, &pull);
-    } else if (isPost || bodyLength > 0) {
-        // A POST always carries its body, an empty one as "Content-Length: 0".
-        curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body);
-        if (!isPost) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, m_verb.c_str());
-    } else if (m_verb == "GET") {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    } else if (m_verb == "HEAD") {
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    } else {
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, m_verb.c_str());
-    }
+    SetBody(handle.get(), m_verb, body, bodyLength, source ? &pull : nullptr);
 
-    AnswerSink sink{&m_body, m_maxAnswer};
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteAnswer);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, WriteHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &m_rawHeaders);
+    SetAnswerSinks(handle.get(), sink, m_rawHeaders);
 
-    CURLcode result = curl_easy_perform(handle);
-
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    char* effective = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-        m_effectiveUrl = effective;
-    curl_easy_cleanup(handle);
-    curl_slist_free_all(headers);
-
-    m_status = static_cast<int>(status);
+    CURLcode result = curl_easy_perform(handle.get());
+    m_status = ResponseStatus(handle.get());
+    m_effectiveUrl = FinalAddress(handle.get());
     if (result == CURLE_OK) return true;
-    if (sink.tooLarge) {
-        m_lastError = kErrAnswerTooLarge;
-        m_lastErrorText = "answer larger than " + std::to_string(m_maxAnswer) + " bytes";
-    } else if (pull.failed) {
-        m_lastError = kErrConnectionAborted;
-        m_lastErrorText = "request body source failed";
-    } else {
-        m_lastError = plat::curl::ErrorNumber(result, errorBuffer);
-        m_lastErrorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
-    }
+
+    TransferFailure failure = DescribeFailure(result, errorBuffer, sink, pull);
+    m_lastError = failure.error;
+    m_lastErrorText = std::move(failure.text);
     m_body.clear();
     return false;
 }

@@ -71,8 +71,11 @@ TEST_F(GzipDecoderTest, PassesInputWithoutTheSignatureThrough) {
          Status::Complete},
         {"first signature byte only", "\x1F" "abc", "\x1F" "abc", Status::Complete},
         {"one byte", "x", "x", Status::Complete},
+        {"first signature byte alone", "\x1F", "\x1F", Status::Complete},
         // After a member, bytes that do not start another one are taken as they are.
         {"member followed by plain text", first + "tail text", kFirst + "tail text",
+         Status::Complete},
+        {"member followed by a lone signature byte", first + "\x1F", kFirst + "\x1F",
          Status::Complete},
     };
     for (const Case& c : cases) {
@@ -101,7 +104,6 @@ TEST_F(GzipDecoderTest, KeepsWhatWasDecodedBeforeDamage) {
         {"bad block in the second member", badBlock, kFirst, Status::Damaged},
         {"reserved header flag", reservedFlag, "", Status::Damaged},
         {"compression method other than deflate", wrongMethod, "", Status::Damaged},
-        {"signature byte alone at the end", first + "\x1F", kFirst, Status::Damaged},
         {"header cut short", first.substr(0, 7), "", Status::Damaged},
         {"trailer cut short", first.substr(0, first.size() - 3), kFirst, Status::Damaged},
         {"second member cut inside its header", first + second.substr(0, 5), kFirst,

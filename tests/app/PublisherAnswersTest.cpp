@@ -59,7 +59,7 @@ TEST(UpgradeAddressInAnswer, FollowsTheOfferOnlyWhenItNamesAnAddress) {
         {"updateUrl before the offer counts too", "updateUrl='/u' 升级到旺铺", "http://d.test/u"},
         {"offer without updateUrl", "<p>升级到旺铺</p>", ""},
         {"updateUrl without a quoted address", "升级到旺铺 updateUrl = null", ""},
-        {"an empty address", "升级到旺铺 updateUrl = ''", ""},
+        {"an empty address is the design host's root", "升级到旺铺 updateUrl = ''", "http://d.test/"},
         {"no offer", "<p>保存成功</p> updateUrl='/u'", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(UpgradeAddressInAnswer(c.answer, "d.test"), c.address) << c.why;

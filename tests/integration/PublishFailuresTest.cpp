@@ -4,6 +4,7 @@
 // space that never empties, and markers at the very start of an answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -223,6 +224,44 @@ TEST_F(PublishFailures, UpgradeOfferAtTheVeryStartOfTheSaveAnswerIsFollowed) {
     ASSERT_EQ(Publish(true, false, false, false), 1);
     EXPECT_EQ(m_server.RequestsTo(kDesignHost, "/shop/up.htm").size(), 1u);
     EXPECT_EQ(m_server.RequestsTo(kDesignHost, "/common/edit_module.htm").size(), 2u);
+}
+
+TEST_F(PublishFailures, PublishTheMarketplaceDoesNotConfirmIsToldButTheWorkflowRanToItsEnd) {
+    GiveShopModules(0);
+    WriteFullPackage();
+    const auto unconfirmedLines = [this] {
+        const std::vector<std::string> lines = LogLinesWritten();
+        return std::count(lines.begin(), lines.end(), std::string(CUpLoad::kPublishNotConfirmed));
+    };
+    // Without a box ticked the design page is not read: no token, and the marketplace refuses.
+    ASSERT_EQ(Publish(false, false, false, false), 1);
+    EXPECT_FALSE(m_upload.LastPublishConfirmed());
+    ASSERT_FALSE(LogLinesWritten().empty());
+    EXPECT_EQ(LogLinesWritten().back(), CUpLoad::kPublishNotConfirmed);
+    EXPECT_FALSE(m_shop.published);
+
+    ASSERT_EQ(Publish(true, false, false, false), 1);
+    EXPECT_TRUE(m_upload.LastPublishConfirmed());
+    EXPECT_TRUE(m_shop.published);
+    EXPECT_EQ(unconfirmedLines(), 1) << "a confirmed publish adds no such line";
+}
+
+TEST_F(PublishFailures, UpgradeOfferWithAnEmptyAddressRequestsTheDesignHostsRootAndSavesAgain) {
+    GiveShopModules(0);
+    WriteFile("tpl/main/code.txt", "<p>x</p>");
+    m_server.Route(kDesignHost, "/common/edit_module.htm", [](const HttpRequest&) {
+        return HttpResponse::Text("<p>升级到旺铺</p><script>var updateUrl = '';</script>");
+    });
+    ASSERT_EQ(Publish(true, false, false, false), 1);
+    std::vector<std::string> sequence;
+    for (const HttpRequest& request : m_server.Requests())
+        if (request.host == kDesignHost && (request.path == "/" || request.path == "/common/edit_module.htm"))
+            sequence.push_back(request.method + " " + request.target);
+    const std::string root = std::string("http://") + kDesignHost + "/";
+    ASSERT_EQ(sequence.size(), 3u);
+    EXPECT_EQ(sequence[1], "GET " + root);
+    EXPECT_EQ(sequence[0].substr(0, 5), "POST ");
+    EXPECT_EQ(sequence[2], sequence[0]) << "the same save is sent once more";
 }
 
 }  // namespace

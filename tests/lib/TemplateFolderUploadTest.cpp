@@ -112,8 +112,13 @@ protected:
     // Writes a code file in the code page the templates use.
     void Code(const std::string& name, const std::string& utf8) { m_files.Write(name, Gbk(utf8)); }
 
+    // As the library object's folder-upload slot makes it.
+    TemplateFolderUpload FolderUpload() {
+        return TemplateFolderUpload(m_library.m_designUrl, m_library.m_shopId, &m_library);
+    }
+
     int Upload(const std::string& folder, bool sub, bool replace) {
-        return TemplateFolderUpload(m_library).Run(Wide(m_files.PathOf(folder)), sub, replace);
+        return FolderUpload().Run(Wide(m_files.PathOf(folder)), sub, replace);
     }
 
     ScratchFolder m_files;
@@ -225,7 +230,7 @@ TEST_F(TemplateFolderUploadTest, RefusedPictureStopsBeforeAnyModuleIsWritten) {
 TEST_F(TemplateFolderUploadTest, PictureGoneBeforeItsUploadShowsAnEmptyReason) {
     StderrCapture capture;
     const std::u16string address =
-        TemplateFolderUpload(m_library).UploadTemplatePicture(Wide(m_files.PathOf("gone.jpg")), u"ornamain");
+        FolderUpload().UploadTemplatePicture(Wide(m_files.PathOf("gone.jpg")), u"ornamain");
     const std::string output = capture.Stop();
     EXPECT_TRUE(address.empty());
     EXPECT_EQ(m_library.m_lastUploadState, -1);

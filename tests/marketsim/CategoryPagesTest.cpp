@@ -7,9 +7,9 @@
 #include "RawClient.h"
 #include "ScratchFolder.h"
 #include "marketsim/CategoryPages.h"
+#include "marketsim/PageText.h"
 #include "marketsim/Server.h"
 #include "marketsim/Shop.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
     }
     HttpResponse Answer(const HttpRequest& request) { return marketsim::AnswerProductListRequest(request, m_shop); }
     // The answer's body as UTF-8 (pages are GBK).
-    static std::string Text(const HttpResponse& response) { return plat::text::AnsiToUtf8(response.body); }
+    static std::string Text(const HttpResponse& response) { return marketsim::Utf8FromGbk(response.body); }
     static std::vector<std::string> ProductIdsOn(const std::string& page) {
         std::vector<std::string> ids;
         const std::string marker = "name=\"productID\" value=\"";
@@ -78,9 +78,9 @@ TEST_F(CategoryPagesTest, ListsFortyProductsAPageWithTheCategoryOptions) {
         ASSERT_NE(uncategorised, std::string::npos);
         EXPECT_NE(page.find("<option value=\"" + m_boots + "\">鞋子-靴子</option>", uncategorised), std::string::npos);
     }
-    // The page bytes are GBK.
+    // The page bytes are GBK: "宝贝名称".
     const std::string bytes = Answer(Request("page=1")).body;
-    EXPECT_NE(bytes.find(plat::text::Utf8ToAnsi("宝贝名称")), std::string::npos);
+    EXPECT_NE(bytes.find("\xb1\xa6\xb1\xb4\xc3\xfb\xb3\xc6"), std::string::npos);
 }
 
 TEST_F(CategoryPagesTest, CategoryFilterOfTheList) {

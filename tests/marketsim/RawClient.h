@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,10 +40,11 @@ struct RawAnswer {
 
 class RawClient {
 public:
-    explicit RawClient(uint16_t port) {
+    // `timeoutMs` bounds each wait for bytes: a safety net by default (a server that never answers
+    // fails the test instead of hanging it), short where a test expects silence.
+    explicit RawClient(uint16_t port, int timeoutMs = 30000) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        // A safety net only: a server that never answers fails the test instead of hanging it.
-        timeval timeout{30, 0};
+        timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -105,20 +107,30 @@ public:
     bool PeerClosed() {
         if (!m_pending.empty()) return false;
         char byte;
-        return ::recv(m_fd, &byte, 1, 0) == 0;
+        const ssize_t received = ::recv(m_fd, &byte, 1, 0);
+        m_lastError = received < 0 ? errno : 0;
+        return received == 0;
     }
+
+    // How the last read that got nothing ended: 0 when the server closed the connection in order,
+    // EAGAIN (or EWOULDBLOCK) when the wait timed out, ECONNRESET when the server aborted it.
+    int LastError() const { return m_lastError; }
 
 private:
     bool Receive() {
         char buffer[16384];
         const ssize_t received = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (received <= 0) return false;
+        if (received <= 0) {
+            m_lastError = received < 0 ? errno : 0;
+            return false;
+        }
         m_pending.append(buffer, static_cast<std::size_t>(received));
         return true;
     }
 
     int m_fd = -1;
     bool m_connected = false;
+    int m_lastError = 0;
     std::string m_pending;
 };
 

@@ -1,11 +1,13 @@
-// The simulator's HTTP server seen from a plain socket: routing, recording, answers, gzip,
-// keep-alive and the faults it can be told to play.
+// The simulator's HTTP server seen from a plain socket: routing, recording, answers, gzip and
+// keep-alive.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <atomic>
 #include <cstdlib>
+#include <iterator>
+#include <map>
+#include <vector>
 
+#include "Gunzip.h"
 #include "RawClient.h"
 #include "marketsim/Server.h"
 
@@ -18,21 +20,6 @@ using marketsim_test::RawAnswer;
 using marketsim_test::RawClient;
 
 namespace {
-
-std::string Gunzip(const std::string& compressed) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) return "<inflateInit2 failed>";
-    std::string out(1 << 20, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    const bool allUsed = stream.avail_in == 0;
-    inflateEnd(&stream);
-    return result == Z_STREAM_END && allUsed ? out : "<not one complete gzip stream>";
-}
 
 HttpResponse Answer(const std::string& body) {
     return HttpResponse::Text(body);
@@ -154,7 +141,7 @@ TEST_F(ServerTest, GzipsTheAnswerWhenTheRequestAcceptsIt) {
     EXPECT_EQ(zipped.Header("Content-Encoding"), "gzip");
     EXPECT_TRUE(zipped.complete);
     EXPECT_LT(zipped.body.size(), page.size());
-    EXPECT_EQ(Gunzip(zipped.body), page);
+    EXPECT_EQ(marketsim_test::Gunzip(zipped.body), page);
 
     for (const char* request : {"GET http://s.example/page HTTP/1.1\r\n\r\n",
                                 "GET http://s.example/page HTTP/1.1\r\nAccept-Encoding: identity\r\n\r\n",
@@ -233,60 +220,70 @@ TEST_F(ServerTest, AHandlerThatThrowsGivesAServerError) {
     EXPECT_NE(answer.body.find("broken page"), std::string::npos);
 }
 
-TEST_F(ServerTest, StatusFaultHitsItsCountThenTheRouteAnswersAgain) {
-    std::atomic<int> handled{0};
-    server.Route("*", "/save", [&](const HttpRequest&) {
-        ++handled;
-        return Answer("saved");
-    });
-    server.AddFault("f.example", "/save", Fault{FaultKind::Status, 503, 2});
+TEST_F(ServerTest, CountsConnectionsAndTheRequestsEachCarried) {
+    server.Route("*", "/n", [](const HttpRequest&) { return Answer("n"); });
+    const std::string request = "GET http://c.example/n HTTP/1.1\r\n\r\n";
+    // Connected first: the single accepting thread takes connections in the order they came.
+    RawClient idle(server.Port());
+    RawClient first(server.Port());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(first.Send(request));
+        EXPECT_EQ(first.ReadAnswer().body, "n");
+    }
+    EXPECT_EQ(Exchange(request).body, "n");
 
-    EXPECT_EQ(Exchange("GET http://other.example/save HTTP/1.1\r\n\r\n").status, 200);  // other host
-    EXPECT_EQ(Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n").status, 503);
-    EXPECT_EQ(Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n").status, 503);
-    const RawAnswer recovered = Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(recovered.status, 200);
-    EXPECT_EQ(recovered.body, "saved");
-    EXPECT_EQ(handled, 2);
-    EXPECT_EQ(server.RequestsTo("f.example", "/save").size(), 3u);  // faulted requests are recorded too
+    EXPECT_EQ(server.ConnectionsAccepted(), 3u);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].connection, requests[2].connection);
+    EXPECT_NE(requests[2].connection, requests[3].connection);
+    EXPECT_EQ(server.RequestsPerConnection(),
+              (std::map<std::size_t, std::size_t>{{requests[0].connection, 3}, {requests[3].connection, 1}}));
 
-    server.AddFault("*", "*", Fault{FaultKind::Status, 500, -1});
-    EXPECT_EQ(Exchange("GET http://any.example/any HTTP/1.1\r\n\r\n").status, 500);
-    EXPECT_EQ(Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n").status, 500);
-    server.ClearFaults();
-    EXPECT_EQ(Exchange("GET http://f.example/save HTTP/1.1\r\n\r\n").status, 200);
+    // Cleared with the requests; numbers are never given twice.
+    server.ClearRequests();
+    EXPECT_EQ(server.ConnectionsAccepted(), 0u);
+    EXPECT_TRUE(server.RequestsPerConnection().empty());
+    EXPECT_EQ(Exchange(request).body, "n");
+    EXPECT_EQ(server.ConnectionsAccepted(), 1u);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_GT(server.Requests()[0].connection, requests[3].connection);
 }
 
-TEST_F(ServerTest, CloseMidAnswerSendsLessThanAnnouncedAndCloses) {
-    server.AddFault("*", "/picture", Fault{FaultKind::CloseMidAnswer, 0, 1});
-    server.Route("*", "/picture", [](const HttpRequest&) { return Answer("<URL>http://img/1.jpg<"); });
-    RawClient client(server.Port());
-    ASSERT_TRUE(client.Send("GET http://p.example/picture HTTP/1.1\r\nAccept-Encoding: gzip\r\n\r\n"));
-    const RawAnswer cut = client.ReadAnswer();
-    EXPECT_EQ(cut.status, 200);
-    EXPECT_FALSE(cut.complete);
-    EXPECT_GT(cut.announcedLength, 0u);
-    EXPECT_GT(cut.body.size(), 0u);
-    EXPECT_LT(cut.body.size(), cut.announcedLength);
-    EXPECT_TRUE(client.PeerClosed());
+TEST_F(ServerTest, RecordsWhichRequestsAskToChangeTheShop) {
+    server.Route("*", "/page", [](const HttpRequest&) { return Answer("page"); });
+    server.Route("*", "/edit", [](const HttpRequest&) { return Answer("edit"); }, marketsim::ChangesWhenPosted);
+    server.Route("*", "/delete", [](const HttpRequest&) { return Answer("gone"); }, marketsim::ChangesAlways);
+    server.Route("*", "/list", [](const HttpRequest&) { return Answer("list"); },
+                 [](const HttpRequest& r) { return !r.QueryParam("sub_command").empty(); });
+    // A fault does not hide a request that asked for a change.
+    server.AddFault("*", "/delete", Fault{FaultKind::Status, 500, 1});
 
-    // The count is used up: the next request gets the route's answer.
-    EXPECT_EQ(Exchange("GET http://p.example/picture HTTP/1.1\r\n\r\n").body, "<URL>http://img/1.jpg<");
-}
-
-TEST_F(ServerTest, SilentFaultNeverAnswersAndStopStillEnds) {
-    server.AddFault("*", "/hang", Fault{FaultKind::Silent, 0, -1});
-    RawClient silent(server.Port());
-    RawClient idle(server.Port());  // an open keep-alive connection with no request in flight
-    ASSERT_TRUE(silent.Send("POST http://s.example/hang HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc"));
-    ASSERT_TRUE(server.WaitForRequests(1, 10000));
-    EXPECT_EQ(server.Requests()[0].body, "abc");
-
-    server.Stop();
-    // Stop returned although both connections were still open; the silent one got no answer.
-    EXPECT_TRUE(silent.PeerClosed());
-    EXPECT_TRUE(idle.PeerClosed());
-    EXPECT_EQ(server.Port(), 0);
+    struct Case {
+        const char* request;
+        bool changes;
+    } cases[] = {
+        {"GET http://h.example/page HTTP/1.1\r\n\r\n", false},
+        {"POST http://h.example/page HTTP/1.1\r\nContent-Length: 0\r\n\r\n", false},
+        {"GET http://h.example/edit?moduleId=1 HTTP/1.1\r\n\r\n", false},
+        {"POST http://h.example/edit HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", true},
+        {"GET http://h.example/delete?id=3 HTTP/1.1\r\n\r\n", true},
+        {"GET http://h.example/delete?id=4 HTTP/1.1\r\n\r\n", true},
+        {"GET http://h.example/list?cat=5&page=1 HTTP/1.1\r\n\r\n", false},
+        {"GET http://h.example/list?sub_command=addCategory&cat=5 HTTP/1.1\r\n\r\n", true},
+        {"GET http://h.example/unrouted HTTP/1.1\r\n\r\n", false},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        Exchange(c.request);
+        if (c.changes) expected.push_back(c.request);
+    }
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (std::size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(requests[i].changesShop, cases[i].changes) << cases[i].request;
+    std::vector<std::string> changing;
+    for (const auto& request : server.ChangingRequests()) changing.push_back(request.raw);
+    EXPECT_EQ(changing, expected);
 }
 
 TEST(ServerLifeTest, StartsAgainAfterStopAndPointsTheProxyAtItself) {

@@ -123,12 +123,42 @@ TEST(ShopTest, ASessionNeedsTheLoginAndTheCookie) {
     EXPECT_FALSE(shop.TokenMatches(""));  // an empty token never matches
 }
 
-TEST(PageTextTest, WritesPagesInGbk) {
-    // "旺铺版本：标准版" in GBK.
-    EXPECT_EQ(marketsim::Gbk("\xe6\x97\xba\xe9\x93\xba\xe7\x89\x88\xe6\x9c\xac\xef\xbc\x9a\xe6\xa0\x87\xe5\x87\x86\xe7\x89\x88"),
-              "\xcd\xfa\xc6\xcc\xb0\xe6\xb1\xbe\xa3\xba\xb1\xea\xd7\xbc\xb0\xe6");
-    EXPECT_EQ(marketsim::Gbk("plain <b>ascii</b>"), "plain <b>ascii</b>");
-    EXPECT_EQ(marketsim::Utf8FromGbk("\xd6\xd0\xce\xc4"), "\xe4\xb8\xad\xe6\x96\x87");
+TEST(PageTextTest, ConvertsBetweenUtf8AndGbk) {
+    struct Case {
+        const char* why;
+        std::string utf8;
+        std::string gbk;               // Gbk(utf8)
+        std::string gbkReferenced;     // GbkWithCharacterReferences(utf8)
+    } cases[] = {
+        {"ascii passes unchanged", "plain <b>ascii</b>", "plain <b>ascii</b>", "plain <b>ascii</b>"},
+        // "旺铺版本：标准版"
+        {"Chinese text", "\xe6\x97\xba\xe9\x93\xba\xe7\x89\x88\xe6\x9c\xac\xef\xbc\x9a\xe6\xa0\x87\xe5\x87\x86\xe7\x89\x88",
+         "\xcd\xfa\xc6\xcc\xb0\xe6\xb1\xbe\xa3\xba\xb1\xea\xd7\xbc\xb0\xe6",
+         "\xcd\xfa\xc6\xcc\xb0\xe6\xb1\xbe\xa3\xba\xb1\xea\xd7\xbc\xb0\xe6"},
+        {"a character GBK lacks, between others", "\xe9\x9d\xb4\xe2\x98\x83x", "\xd1\xa5?x", "\xd1\xa5&#9731;x"},
+        {"a character outside the basic plane", "\xf0\x9f\x91\xa2", "?", "&#128098;"},
+        {"a stray byte", "a\xff" "b", "a?b", "a?b"},
+        {"a sequence cut off at the end", "a\xe4\xb8", "a??", "a??"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(marketsim::Gbk(c.utf8), c.gbk);
+        EXPECT_EQ(marketsim::GbkWithCharacterReferences(c.utf8), c.gbkReferenced);
+    }
+
+    struct Back {
+        const char* why;
+        std::string gbk;
+        std::string utf8;
+    } back[] = {
+        {"Chinese text", "\xd6\xd0\xce\xc4", "\xe4\xb8\xad\xe6\x96\x87"},
+        {"a byte that starts no character", "\xd6\xd0\xff\x41", "\xe4\xb8\xad?A"},
+        {"a lead byte at the end", "x\x81", "x?"},
+    };
+    for (const auto& c : back) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(marketsim::Utf8FromGbk(c.gbk), c.utf8);
+    }
 }
 
 }  // namespace

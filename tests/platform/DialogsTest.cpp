@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/dialogs.h"
 
 using namespace plat::dialogs;
@@ -59,6 +62,19 @@ TEST_F(DialogsTest, WithoutDisplayTheAnswerIsNo) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "message box: Update: Replace it?  Really?\n"
               "message box: error: download error\n");
+}
+
+TEST_F(DialogsTest, ObserverSeesEveryBoxUntilRemoved) {
+    setenv("ORNAVEL_UNATTENDED", "yes", 1);
+    std::vector<std::string> seen;
+    SetBoxObserver([&](const std::string& caption, const std::string& text) { seen.push_back(caption + "|" + text); });
+    ::testing::internal::CaptureStderr();
+    MessageBox("first", "one");
+    MessageBox("second", "two", Buttons::YesNo);
+    SetBoxObserver(nullptr);
+    MessageBox("third", "three");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seen, (std::vector<std::string>{"one|first", "two|second"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "Sandbox.h"
 #include "platform/fs.h"
 
@@ -77,6 +79,17 @@ TEST_F(FsTest, NamesAreGbkForCallersAndUtf8OnDisk) {
     EXPECT_EQ(FileSize(Join(m_folder, gbkName)), 5);
     EXPECT_EQ(ToNative(gbkName), utf8Name);
     EXPECT_EQ(FromNative(utf8Name), gbkName);
+}
+
+TEST_F(FsTest, ListingTellsNamesThatTheCodePageCannotHold) {
+    std::ofstream(Path("plain.txt")) << "x";
+    std::ofstream(Path("caf\xC3\xA9\xF0\x9F\x98\x80.txt")) << "x";  // "café😀.txt": no emoji in GBK
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ListFolder(m_folder, entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].nameFitsCodePage) << entries[0].name;
+    EXPECT_TRUE(entries[1].nameFitsCodePage);
+    EXPECT_EQ(entries[1].name, "plain.txt");
 }
 
 TEST_F(FsTest, CopyKeepsTheSourceTimeAndRespectsOverwrite) {

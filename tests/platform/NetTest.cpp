@@ -242,6 +242,7 @@ TEST(CookieStore, HeaderForMatchesHostPathSecureAndExpiry) {
         {"http://shop.taobao.com/", "host=1; wide=2; bridged=7"},
         {"http://shop.taobao.com/admin/cats.htm", "deep=3; host=1; wide=2; bridged=7"},
         {"http://shop.taobao.com/administrator", "host=1; wide=2; bridged=7"},  // not under /admin
+        {"http://shop.taobao.com/admin#top", "deep=3; host=1; wide=2; bridged=7"},
         {"https://shop.taobao.com/", "host=1; wide=2; safe=4; bridged=7"},
         {"http://www.taobao.com/", "wide=2; bridged=7"},  // host-only cookies stay home
         {"http://taobao.com.example.org/", ""},
@@ -293,6 +294,18 @@ TEST_F(NetTest, RequestTargetKeepsCodePageBytesAndEscapesBlanks) {
     auto request = Open("GET", "/search?q=\xD6\xD0 x&n=1");
     ASSERT_TRUE(request->Send()) << request->LastErrorText();
     EXPECT_EQ(LastRequest().target, "http://wangpu.taobao.com/search?q=\xD6\xD0%20x&n=1");
+}
+
+TEST_F(NetTest, HashInTheAddressIsSentEscapedWithEverythingAfterIt) {
+    CrackedUrl address;
+    ASSERT_TRUE(CrackUrl("http://wangpu.taobao.com/page?themeId=a#1&_tb_token_=t#k&method=set", address));
+    auto request = Open("GET", address.object);
+    ASSERT_TRUE(request->Send()) << request->LastErrorText();
+    const marketsim::HttpRequest sent = LastRequest();
+    EXPECT_EQ(sent.target, "http://wangpu.taobao.com/page?themeId=a%231&_tb_token_=t%23k&method=set");
+    EXPECT_EQ(sent.QueryParam("themeId"), "a#1");
+    EXPECT_EQ(sent.QueryParam("_tb_token_"), "t#k");
+    EXPECT_EQ(sent.QueryParam("method"), "set");
 }
 
 TEST_F(NetTest, ErrorStatusIsAnAnswer) {
@@ -384,7 +397,10 @@ TEST(Urls, CrackAndCheck) {
         const char* object;
     } cases[] = {
         {"http://wangpu.taobao.com/shop/design.htm?a=1&b=2#top", kOk, "http", "wangpu.taobao.com", 80,
-         "/shop/design.htm?a=1&b=2"},
+         "/shop/design.htm?a=1&b=2#top"},
+        {"http://wangpu.taobao.com/t.htm?id=a#b&c=d#e", kOk, "http", "wangpu.taobao.com", 80,
+         "/t.htm?id=a#b&c=d#e"},
+        {"http://host#x", kOk, "http", "host", 80, "/#x"},
         {"HTTPS://Shop.taobao.com", kOk, "https", "Shop.taobao.com", 443, "/"},  // host as written
         {"http://127.0.0.1:8080/x//upload//kalioDb//cates.db", kOk, "http", "127.0.0.1", 8080,
          "/x//upload//kalioDb//cates.db"},

@@ -6,45 +6,10 @@
 #include <iterator>
 #include <sstream>
 
-#include <platform/text.h>
-
 namespace marketsim {
 namespace {
 
-
-// Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte) and its code point.
-std::size_t Utf8Sequence(const std::string& text, std::size_t i, unsigned long& codePoint) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
-    if (i + length > text.size()) length = 1;
-    codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    return length;
-}
-
-// UTF-8 page text as GBK bytes; characters GBK lacks become numeric character references.
-std::string GbkPage(const std::string& utf8) {
-    std::string gbk;
-    if (plat::text::Utf8ToAnsi(utf8, gbk)) return gbk;
-    gbk.clear();
-    std::size_t runStart = 0;  // start of the characters not written yet
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned long codePoint = 0;
-        const std::size_t length = Utf8Sequence(utf8, i, codePoint);
-        std::string converted;
-        if (length > 1 && !plat::text::Utf8ToAnsi(utf8.substr(i, length), converted)) {
-            gbk += plat::text::Utf8ToAnsi(utf8.substr(runStart, i - runStart));
-            gbk += "&#" + std::to_string(codePoint) + ";";
-            runStart = i + length;
-        }
-        i += length;
-    }
-    gbk += plat::text::Utf8ToAnsi(utf8.substr(runStart));
-    return gbk;
-}
-
-HttpResponse GbkAnswer(const std::string& utf8) { return HttpResponse::Text(GbkPage(utf8)); }
+HttpResponse GbkAnswer(const std::string& utf8) { return HttpResponse::Text(GbkWithCharacterReferences(utf8)); }
 
 std::string Operation(bool succeeded) {
     return succeeded ? "{\"success\":true,\"message\":\"操作成功\"}" : "{\"success\":false,\"message\":\"操作失败\"}";
@@ -146,7 +111,8 @@ HttpResponse AnswerProductListRequest(const HttpRequest& request, Shop& shop, co
 
 void InstallCategoryPages(Server& server, Shop& shop, const CategoryPageHosts& hosts) {
     server.Route(hosts.category, kProductListPath,
-                 [&shop, hosts](const HttpRequest& request) { return AnswerProductListRequest(request, shop, hosts); });
+                 [&shop, hosts](const HttpRequest& request) { return AnswerProductListRequest(request, shop, hosts); },
+                 [](const HttpRequest& request) { return !request.QueryParam("sub_command").empty(); });
 }
 
 void InstallDictionaryDownload(Server& server, const std::string& file) {

@@ -215,8 +215,10 @@ void InstallDesignPages(Server& server, Shop& shop, const DesignHosts& hosts) {
         return GbkPage(DesignPageHtml(shop, hosts));
     });
     server.Route(hosts.design, "/common/edit_module.htm",
-                 [&shop, hosts](const HttpRequest& request) { return AnswerModuleEditRequest(request, shop, hosts); });
-    server.Route(hosts.design, "/jsonResult.htm", [&shop](const HttpRequest& request) { return SaveLayout(shop, request); });
+                 [&shop, hosts](const HttpRequest& request) { return AnswerModuleEditRequest(request, shop, hosts); },
+                 ChangesWhenPosted);
+    server.Route(hosts.design, "/jsonResult.htm", [&shop](const HttpRequest& request) { return SaveLayout(shop, request); },
+                 ChangesAlways);
     std::string frontHost;
     {
         std::unique_lock<std::mutex> lock = shop.Lock();

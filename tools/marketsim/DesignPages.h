@@ -18,8 +18,9 @@ struct DesignHosts {
     std::string ShopFrontOf(const std::string& shopId) const;
 };
 
-// Routes, on the design host: "/design.htm" (GET), "/common/edit_module.htm" (GET shows a module's
-// editor, POST saves a custom module's content), "/jsonResult.htm" (POST saves the layout); and "/"
+// Routes, on the design host: "/design.htm" (GET), "/common/edit_module.htm" (GET at a module's
+// edit address shows its editor, the module's code HTML-escaped in <textarea name="summary">; POST
+// saves a custom module's content), "/jsonResult.htm" (POST saves the layout); and "/"
 // on the shop front host of the shop's id as it is now. The shop must outlive the server's use of
 // these routes.
 void InstallDesignPages(Server& server, Shop& shop, const DesignHosts& hosts = DesignHosts());

@@ -3,6 +3,8 @@
 #include "marketsim/HeaderText.h"
 #include "marketsim/ResponseWriter.h"
 
+#include <stdexcept>
+
 namespace marketsim {
 
 HttpResponse HttpResponse::Text(std::string body, std::string contentType) {
@@ -37,6 +39,17 @@ std::string HttpResponse::Header(const std::string& name) const {
 
 bool AcceptsGzip(const HttpRequest& request) {
     return ContainsIgnoreCase(request.Header("Accept-Encoding"), "gzip");
+}
+
+std::string AnswerBytes(const HttpRequest& request, const HttpResponse& response, WireOptions options) {
+    options.gzip = AcceptsGzip(request) && response.gzipWhenAccepted && !response.body.empty() &&
+                   response.Header("Content-Encoding").empty();
+    try {
+        return SerializeResponse(response, options);
+    } catch (const std::exception&) {
+        options.gzip = false;
+        return SerializeResponse(response, options);
+    }
 }
 
 const char* ReasonPhrase(int status) {

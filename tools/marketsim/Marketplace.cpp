@@ -3,6 +3,7 @@
 #include "marketsim/CategoryPages.h"
 #include "marketsim/DesignPages.h"
 #include "marketsim/LoginPages.h"
+#include "marketsim/PictureFiles.h"
 #include "marketsim/PictureSpacePages.h"
 #include "marketsim/PictureUploadPages.h"
 #include "marketsim/ShopCategoryPages.h"
@@ -17,6 +18,7 @@ void InstallMarketplace(Server& server, Shop& shop) {
     InstallShopDesignPages(server, shop);
     InstallPictureUploadPages(server, shop);
     InstallPictureSpacePages(server, shop);
+    InstallPictureFiles(server, shop);
     InstallCategoryPages(server, shop);
     InstallShopCategoryPages(server, shop);
 }

@@ -51,7 +51,7 @@ HttpResponse DeletePictures(Shop& shop, const HttpRequest& request) {
 void InstallPictureSpacePages(Server& server, Shop& shop) {
     server.Route(kPictureHost, kPictureListPath, [&shop](const HttpRequest& request) { return ListPictures(shop, request); });
     server.Route(kPictureHost, kPictureDeletePath,
-                 [&shop](const HttpRequest& request) { return DeletePictures(shop, request); });
+                 [&shop](const HttpRequest& request) { return DeletePictures(shop, request); }, ChangesAlways);
 }
 
 }  // namespace marketsim

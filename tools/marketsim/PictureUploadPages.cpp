@@ -116,8 +116,8 @@ HttpResponse Upload(const HttpRequest& request, Shop& shop, PendingPictures& pen
 void InstallPictureUploadPages(Server& server, Shop& shop) {
     auto pending = std::make_shared<PendingPictures>();
     auto handler = [&shop, pending](const HttpRequest& request) { return Upload(request, shop, *pending); };
-    server.Route(kPictureHost, kLibraryPictureUploadPath, handler);
-    server.Route(kPictureHost, kProgramPictureUploadPath, handler);
+    server.Route(kPictureHost, kLibraryPictureUploadPath, handler, ChangesAlways);
+    server.Route(kPictureHost, kProgramPictureUploadPath, handler, ChangesAlways);
 }
 
 }  // namespace marketsim

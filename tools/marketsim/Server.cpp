@@ -17,30 +17,15 @@
 #include <list>
 #include <thread>
 
+#include "marketsim/FaultAnswers.h"
 #include "marketsim/HeaderText.h"
 #include "marketsim/RequestParser.h"
 #include "marketsim/ResponseWriter.h"
+#include "marketsim/SocketIo.h"
 
 namespace marketsim {
 
 namespace {
-
-bool SendAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-    return SendAll(fd, bytes.data(), bytes.size());
-}
 
 bool HostMatches(const std::string& pattern, const std::string& host) {
     return pattern == "*" || EqualsIgnoreCase(pattern, host);
@@ -63,13 +48,6 @@ HttpResponse NotFound(const HttpRequest&) {
     return response;
 }
 
-// Body of a CloseMidAnswer fault: long enough that half of it is a visible, incomplete answer.
-std::string PartialAnswerBody() {
-    std::string body = "<html><body>";
-    while (body.size() < 256) body += "this answer is cut off before its end. ";
-    return body + "</body></html>";
-}
-
 }  // namespace
 
 struct Server::Impl {
@@ -77,14 +55,17 @@ struct Server::Impl {
         std::string host;
         std::string path;
         Handler handler;
+        ChangeTest changes;
     };
     struct FaultEntry {
         std::string host;
         std::string path;
         Fault fault;
+        std::size_t matched = 0;     // requests it matched so far
     };
     struct Connection {
         int fd = -1;                 // changed only under connectionMutex
+        std::size_t number = 0;
         std::thread thread;
         std::atomic<bool> done{false};
     };
@@ -94,13 +75,21 @@ struct Server::Impl {
     std::vector<RouteEntry> routes;
     Handler fallback = NotFound;
     std::vector<FaultEntry> faults;
+    std::atomic<int> latencyMs{0};
 
+    // Recorded requests and the count of connections (both cleared by ClearRequests).
     mutable std::mutex recordMutex;
     mutable std::condition_variable recorded;
     std::vector<HttpRequest> requests;
+    std::size_t connectionsAccepted = 0;
 
     std::mutex connectionMutex;
     std::list<std::unique_ptr<Connection>> connections;
+    std::size_t lastConnectionNumber = 0;
+
+    // Wakes latency waits when the server stops.
+    std::mutex stopMutex;
+    std::condition_variable stopSignal;
 
     std::mutex lifeMutex;            // Start and Stop
     bool running = false;
@@ -135,9 +124,14 @@ struct Server::Impl {
                 continue;
             }
             JoinFinishedConnections();
+            {
+                std::lock_guard<std::mutex> lock(recordMutex);
+                ++connectionsAccepted;
+            }
             std::lock_guard<std::mutex> lock(connectionMutex);
             auto connection = std::make_unique<Connection>();
             connection->fd = fd;
+            connection->number = ++lastConnectionNumber;
             Connection* served = connection.get();
             connections.push_back(std::move(connection));
             served->thread = std::thread([this, served] { Serve(*served); });
@@ -188,7 +182,7 @@ struct Server::Impl {
                 break;
             }
             HttpRequest request = parser.Take();
-            Record(request);
+            request.connection = connection.number;
             open = Answer(fd, request);
         }
         std::lock_guard<std::mutex> lock(connectionMutex);
@@ -203,86 +197,83 @@ struct Server::Impl {
         recorded.notify_all();
     }
 
+    // Counts the request against every fault that matches it and takes the first in whose
+    // window of requests it falls.
     bool TakeFault(const HttpRequest& request, Fault& out) {
-        std::lock_guard<std::mutex> lock(configMutex);
+        bool taken = false;
         for (auto& entry : faults) {
-            if (entry.fault.count == 0 || !HostMatches(entry.host, request.host) ||
-                !PathMatches(entry.path, request.path))
-                continue;
-            if (entry.fault.count > 0) --entry.fault.count;
-            out = entry.fault;
-            return true;
+            if (!HostMatches(entry.host, request.host) || !PathMatches(entry.path, request.path)) continue;
+            const std::size_t number = ++entry.matched;
+            const Fault& fault = entry.fault;
+            const std::size_t first = fault.from == 0 ? 1 : fault.from;
+            const bool inWindow =
+                number >= first && (fault.count < 0 || number - first < static_cast<std::size_t>(fault.count));
+            if (taken || !inWindow) continue;
+            out = fault;
+            taken = true;
         }
-        return false;
+        return taken;
     }
 
-    Handler FindHandler(const HttpRequest& request) const {
-        std::lock_guard<std::mutex> lock(configMutex);
+    const RouteEntry* FindRoute(const HttpRequest& request) const {
         for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-            if (HostMatches(it->host, request.host) && PathMatches(it->path, request.path)) return it->handler;
-        return fallback;
+            if (HostMatches(it->host, request.host) && PathMatches(it->path, request.path)) return &*it;
+        return nullptr;
+    }
+
+    // Classifies and records the request and picks its handler and fault in one step, so that the
+    // n-th request recorded is the n-th the faults count.
+    bool Admit(HttpRequest& request, Handler& handler, Fault& fault) {
+        std::lock_guard<std::mutex> lock(configMutex);
+        const RouteEntry* route = FindRoute(request);
+        handler = route ? route->handler : fallback;
+        request.changesShop = route && route->changes && route->changes(request);
+        const bool faulted = TakeFault(request, fault);
+        Record(request);
+        return faulted;
+    }
+
+    // Sleeps for the latency unless the server stops first; false when it stops.
+    bool WaitLatency() {
+        const int milliseconds = latencyMs;
+        std::unique_lock<std::mutex> lock(stopMutex);
+        if (milliseconds > 0)
+            stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping.load(); });
+        return !stopping;
+    }
+
+    static HttpResponse RunHandler(const Handler& handler, const HttpRequest& request) {
+        try {
+            return handler(request);
+        } catch (const std::exception& error) {
+            HttpResponse response =
+                HttpResponse::Text(std::string("handler failed: ") + error.what() + "\n", "text/plain");
+            response.status = 500;
+            return response;
+        } catch (...) {
+            HttpResponse response = HttpResponse::Text("handler failed\n", "text/plain");
+            response.status = 500;
+            return response;
+        }
     }
 
     // Sends the answer to one request; false when the connection is to be closed.
-    bool Answer(int fd, const HttpRequest& request) {
+    bool Answer(int fd, HttpRequest& request) {
+        Handler handler;
+        Fault fault;
+        const bool faulted = Admit(request, handler, fault);
+        if (!WaitLatency()) return false;
+
         WireOptions options;
         options.close = WantsClose(request);
         options.keepAliveHeader = !options.close && request.version == "HTTP/1.0";
         options.omitBody = request.method == "HEAD";
-
-        HttpResponse response;
-        Fault fault;
-        if (TakeFault(request, fault)) {
-            switch (fault.kind) {
-            case FaultKind::Silent:
-                // Keep reading whatever comes, answer nothing; ends when the client gives up or
-                // Stop shuts the socket down.
-                for (;;) {
-                    char sink[4096];
-                    const ssize_t received = ::recv(fd, sink, sizeof sink, 0);
-                    if (received < 0 && errno == EINTR) continue;
-                    if (received <= 0) return false;
-                }
-            case FaultKind::CloseMidAnswer: {
-                response = HttpResponse::Text(PartialAnswerBody());
-                options.close = false;
-                options.keepAliveHeader = false;
-                options.omitBody = false;
-                std::string body;
-                const std::string whole = SerializeResponse(response, options, &body);
-                const std::size_t headLength = whole.size() - body.size();
-                SendAll(fd, whole.data(), headLength + body.size() / 2);
-                return false;
-            }
-            case FaultKind::Status:
-                response = HttpResponse::Text("<html><body>simulated failure " + std::to_string(fault.status) +
-                                              "</body></html>");
-                response.status = fault.status;
-                break;
-            }
-        } else {
-            const Handler handler = FindHandler(request);
-            try {
-                response = handler(request);
-            } catch (const std::exception& error) {
-                response = HttpResponse::Text(std::string("handler failed: ") + error.what() + "\n", "text/plain");
-                response.status = 500;
-            } catch (...) {
-                response = HttpResponse::Text("handler failed\n", "text/plain");
-                response.status = 500;
-            }
+        if (faulted) {
+            if (!fault.handled) return PlayFault(fd, fault, request, nullptr, options);
+            const HttpResponse handled = RunHandler(handler, request);
+            return PlayFault(fd, fault, request, &handled, options);
         }
-        options.gzip = AcceptsGzip(request) && response.gzipWhenAccepted && !response.body.empty() &&
-                       response.Header("Content-Encoding").empty();
-        std::string bytes;
-        try {
-            bytes = SerializeResponse(response, options);
-        } catch (const std::exception&) {
-            options.gzip = false;
-            bytes = SerializeResponse(response, options);
-        }
-        if (!SendAll(fd, bytes)) return false;
-        return !options.close;
+        return SendAll(fd, AnswerBytes(request, RunHandler(handler, request), options)) && !options.close;
     }
 };
 
@@ -327,7 +318,11 @@ void Server::Stop() {
     Impl& impl = *m_impl;
     std::lock_guard<std::mutex> lock(impl.lifeMutex);
     if (!impl.running) return;
-    impl.stopping = true;
+    {
+        std::lock_guard<std::mutex> stopLock(impl.stopMutex);
+        impl.stopping = true;
+    }
+    impl.stopSignal.notify_all();
     const char wake = 'x';
     while (::write(impl.wakeWrite, &wake, 1) < 0 && errno == EINTR) {
     }
@@ -355,9 +350,9 @@ std::string Server::ProxyUrl() const {
     return "http://127.0.0.1:" + std::to_string(Port());
 }
 
-void Server::Route(const std::string& host, const std::string& path, Handler handler) {
+void Server::Route(const std::string& host, const std::string& path, Handler handler, ChangeTest changes) {
     std::lock_guard<std::mutex> lock(m_impl->configMutex);
-    m_impl->routes.push_back({host, path, std::move(handler)});
+    m_impl->routes.push_back({host, path, std::move(handler), std::move(changes)});
 }
 
 void Server::SetFallback(Handler handler) {
@@ -375,6 +370,10 @@ void Server::ClearFaults() {
     m_impl->faults.clear();
 }
 
+void Server::SetLatency(int milliseconds) {
+    m_impl->latencyMs = milliseconds < 0 ? 0 : milliseconds;
+}
+
 std::vector<HttpRequest> Server::Requests() const {
     std::lock_guard<std::mutex> lock(m_impl->recordMutex);
     return m_impl->requests;
@@ -388,9 +387,30 @@ std::vector<HttpRequest> Server::RequestsTo(const std::string& host, const std::
     return matching;
 }
 
+std::vector<HttpRequest> Server::ChangingRequests() const {
+    std::lock_guard<std::mutex> lock(m_impl->recordMutex);
+    std::vector<HttpRequest> changing;
+    for (const auto& request : m_impl->requests)
+        if (request.changesShop) changing.push_back(request);
+    return changing;
+}
+
+std::size_t Server::ConnectionsAccepted() const {
+    std::lock_guard<std::mutex> lock(m_impl->recordMutex);
+    return m_impl->connectionsAccepted;
+}
+
+std::map<std::size_t, std::size_t> Server::RequestsPerConnection() const {
+    std::lock_guard<std::mutex> lock(m_impl->recordMutex);
+    std::map<std::size_t, std::size_t> counts;
+    for (const auto& request : m_impl->requests) ++counts[request.connection];
+    return counts;
+}
+
 void Server::ClearRequests() {
     std::lock_guard<std::mutex> lock(m_impl->recordMutex);
     m_impl->requests.clear();
+    m_impl->connectionsAccepted = 0;
 }
 
 bool Server::WaitForRequests(std::size_t count, int timeoutMs) const {

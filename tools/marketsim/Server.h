@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "marketsim/Fault.h"
+
 namespace marketsim {
 
 struct HttpRequest {
@@ -23,6 +25,11 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
     std::string body;                    // exact bytes (de-chunked when sent chunked)
     std::string raw;                     // request line, headers and body as received
+    // Set by the server as it records the request: the connection that carried it (1 for the
+    // first the server accepted, counting on across Stop and Start), and whether the request asks
+    // the marketplace to change the shop (its route says so; a login changes the session only).
+    std::size_t connection = 0;
+    bool changesShop = false;
 
     // Value of the first header with this name (case-insensitive), "" when absent.
     std::string Header(const std::string& name) const;
@@ -51,19 +58,10 @@ struct HttpResponse {
     std::string Header(const std::string& name) const;
 };
 
-// A fault replaces the route for the requests it hits: the handler is not called, so the shop's
-// state does not change, but the request is recorded like any other.
-enum class FaultKind {
-    Status,        // answer with `status` and a short body
-    CloseMidAnswer,// send the headers and half the body announced, then close
-    Silent,        // accept and read the request, never answer (until the client closes or Stop)
-};
-
-struct Fault {
-    FaultKind kind = FaultKind::Status;
-    int status = 500;
-    int count = -1;                      // how many requests it hits; -1 = all
-};
+// Whether a request to a route asks to change the shop: a save, an upload, a deletion, a publish.
+using ChangeTest = std::function<bool(const HttpRequest&)>;
+inline bool ChangesAlways(const HttpRequest&) { return true; }
+inline bool ChangesWhenPosted(const HttpRequest& request) { return request.method == "POST"; }
 
 class Server {
 public:
@@ -82,19 +80,34 @@ public:
     std::string ProxyUrl() const;
 
     // Routes an exact host (or "*" for any) and path (or "*" for any) to a handler; later routes
-    // win. Handlers run on the connections' threads, several at once.
-    void Route(const std::string& host, const std::string& path, Handler handler);
+    // win. Handlers run on the connections' threads, several at once. `changes` tells which of the
+    // requests it routes ask to change the shop (none without it); the route that answers a
+    // request decides, whether or not a fault hits it.
+    void Route(const std::string& host, const std::string& path, Handler handler, ChangeTest changes = nullptr);
     // Answer for requests that match no route (404 by default).
     void SetFallback(Handler handler);
-    // Faults for a host ("*" any) and path ("*" any); checked before the routes, in the order
-    // added; a fault whose count is used up no longer applies.
+    // Faults for a host ("*" any) and path ("*" any), played in place of the routes' answers (see
+    // Fault). A fault on ("*", "*") numbers every request the server records after it was added,
+    // whichever connection carries it: Fault::NthRequest(kind, n) there fails the n-th request of
+    // a run.
     void AddFault(const std::string& host, const std::string& path, Fault fault);
     void ClearFaults();
+    // Waits this long before answering each request (handlers run after the wait); 0 by default.
+    // Stop cuts a wait short.
+    void SetLatency(int milliseconds);
 
     // Every request read so far, in the order they were complete (faulted ones included).
     std::vector<HttpRequest> Requests() const;
     // Those of them to a host and path ("*" for any, as in Route).
     std::vector<HttpRequest> RequestsTo(const std::string& host, const std::string& path) const;
+    // Those of them that ask to change the shop (HttpRequest::changesShop).
+    std::vector<HttpRequest> ChangingRequests() const;
+    // Connections accepted since the last ClearRequests (or since the server was made), whether
+    // or not they carried a request.
+    std::size_t ConnectionsAccepted() const;
+    // How many of the recorded requests each connection carried, by HttpRequest::connection.
+    std::map<std::size_t, std::size_t> RequestsPerConnection() const;
+    // Forgets the recorded requests and the count of accepted connections.
     void ClearRequests();
     // Waits until at least `count` requests are recorded (since the last ClearRequests); false
     // when `timeoutMs` passes first. For clients that do not wait for the answer themselves.

@@ -19,7 +19,7 @@ HttpResponse JsonAnswer(bool success, const std::string& messageUtf8) {
 }
 
 void AppendEntry(const ShopCategory& category, const char* kind, std::string& html) {
-    html += std::string("<li class=\"J_Cat ") + kind + "\" data-id=\"" + category.id + "\">"
+    html += std::string("<li class=\"") + kind + "\" data-id=\"" + category.id + "\">"
             "<img class=\"cat-img\" src=\"" + HtmlEscape(category.pictureUrl) + "\">"
             "<span class=\"cat-name\">" + HtmlEscape(category.name) + "</span></li>\n";
 }
@@ -150,7 +150,7 @@ void InstallShopCategoryPages(Server& server, Shop& shop, const CategoryPageHost
     server.Route(hosts.category, kCategoryEditorPath,
                  [&shop, hosts](const HttpRequest& request) { return EditorPage(shop, request, hosts); });
     server.Route(hosts.category, kCategorySavePath,
-                 [&shop](const HttpRequest& request) { return SaveCategories(shop, request); });
+                 [&shop](const HttpRequest& request) { return SaveCategories(shop, request); }, ChangesAlways);
 }
 
 }  // namespace marketsim

@@ -1,6 +1,8 @@
 // The category host's category editor, as the program replaces a shop's categories with it:
-//  - "/shop_category.htm" (GET): the shop's categories, each top-level one as an entry of class
-//    "cat-sup" and each sub-category as one of class "cat-sub", with its id in data-id.
+//  - "/shop_category.htm" (GET): the shop's categories in display order, each top-level one as
+//    <li class="cat-sup" data-id="ID"> and its sub-categories right after it as
+//    <li class="cat-sub" data-id="ID">, each holding <img class="cat-img" src="ADDRESS"> and
+//    <span class="cat-name">NAME</span> (address and name HTML-escaped).
 //  - "/shopCategory.htm?action=%2FShopCategoryAction&event_submit_do_save_category=true&..." (POST
 //    form): the save action. "cats-del" names categories to delete, joined by "-"; "data" is a JSON
 //    text {"items":[...]} of categories to save, each with catId ("no-N" makes a new one, an

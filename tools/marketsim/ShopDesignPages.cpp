@@ -172,18 +172,20 @@ std::string PathOf(const std::string& address) {
 void InstallShopDesignPages(Server& server, Shop& shop, const DesignHosts& hosts) {
     server.Route(hosts.design, kShopDesignPath, [&shop, hosts](const HttpRequest& request) {
         return request.method == "POST" ? Publish(shop, request) : DesignPage(shop, request, hosts);
-    });
+    }, ChangesWhenPosted);
     server.Route(hosts.design, kModuleEditPath,
-                 [&shop, hosts](const HttpRequest& request) { return ModuleEdit(shop, request, hosts); });
+                 [&shop, hosts](const HttpRequest& request) { return ModuleEdit(shop, request, hosts); }, ChangesWhenPosted);
     std::string upgradePath;
     {
         std::unique_lock<std::mutex> lock = shop.Lock();
         upgradePath = PathOf(shop.upgradeUrl);
     }
     server.Route(hosts.design, upgradePath,
-                 [&shop, hosts](const HttpRequest& request) { return Upgrade(shop, request, hosts); });
-    server.Route(hosts.design, kThemePath, [&shop](const HttpRequest& request) { return SetTheme(shop, request); });
-    server.Route(kSiteAdminHost, kFeedbackPath, [&shop](const HttpRequest& request) { return SaveFeedback(shop, request); });
+                 [&shop, hosts](const HttpRequest& request) { return Upgrade(shop, request, hosts); }, ChangesAlways);
+    server.Route(hosts.design, kThemePath, [&shop](const HttpRequest& request) { return SetTheme(shop, request); },
+                 ChangesAlways);
+    server.Route(kSiteAdminHost, kFeedbackPath, [&shop](const HttpRequest& request) { return SaveFeedback(shop, request); },
+                 ChangesAlways);
 }
 
 }  // namespace marketsim

@@ -1,6 +1,7 @@
 // marketsim: the simulated marketplace as a program, for demonstrations.
-//   marketsim [--port N] [--edition 0|1] [--logged-in]
-// Serves the sample shop (standard edition 1 by default, support edition 0) on 127.0.0.1 until
+//   marketsim [--port N] [--edition 0|1] [--logged-in] [--latency-ms N]
+// Serves the sample shop (standard edition 1 by default, support edition 0) on 127.0.0.1, each
+// answer after N milliseconds (as a distant marketplace; 0 by default), until
 // SIGINT or SIGTERM, then prints the shop's state. Clients reach it as their HTTP proxy;
 // "http://marketsim.local/state" shows the state while it runs.
 #include <signal.h>
@@ -26,20 +27,22 @@ bool ParseNumber(const char* text, long highest, long& value) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: marketsim [--port N] [--edition 0|1] [--logged-in]\n");
+    std::fprintf(stderr, "usage: marketsim [--port N] [--edition 0|1] [--logged-in] [--latency-ms N]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    long port = 0, edition = 1;
+    long port = 0, edition = 1, latencyMs = 0;
     bool loggedIn = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             if (!ParseNumber(argv[++i], 65535, port)) return Usage();
         } else if (std::strcmp(argv[i], "--edition") == 0 && i + 1 < argc) {
             if (!ParseNumber(argv[++i], 1, edition)) return Usage();
+        } else if (std::strcmp(argv[i], "--latency-ms") == 0 && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], 600000, latencyMs)) return Usage();
         } else if (std::strcmp(argv[i], "--logged-in") == 0) {
             loggedIn = true;
         } else {
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     marketsim::FillSampleShop(shop);
 
     marketsim::Server server;
+    server.SetLatency(static_cast<int>(latencyMs));
     marketsim::InstallMarketplace(server, shop);
     server.Route("marketsim.local", "/state", [&shop](const marketsim::HttpRequest&) {
         auto lock = shop.Lock();

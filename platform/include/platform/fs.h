@@ -24,6 +24,7 @@ struct Entry {
     unsigned attributes = 0;
     uint64_t size = 0;
     std::time_t modified = 0;
+    bool nameFitsCodePage = true;  // false when the file system's name has characters outside it
 };
 
 // Lists a folder (without "." and ".."), sorted by name case-insensitively. False when the folder

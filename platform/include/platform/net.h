@@ -47,7 +47,7 @@ struct CrackedUrl {
     int port = 0;           // default port of the scheme when the URL names none
     std::string user;
     std::string password;
-    std::string object;     // path with query, "/" when empty; fragment dropped
+    std::string object;     // path with query and any "#..." as written, "/" when empty
 };
 
 // Splits an absolute URL. False for a malformed URL (no scheme, no host, bad port).
@@ -193,6 +193,19 @@ std::vector<std::string> All();
 std::string HeaderFor(const std::string& url);
 // Removes every cookie (tests).
 void Clear();
+
+// What loading a cookie file found.
+struct FileLoad {
+    bool readable = false;          // the file could be opened and read
+    int cookieLines = 0;            // lines in the cookie-file format ("#HttpOnly_" lines included)
+    bool readableByOthers = false;  // group or others may read it
+};
+// Loads a Netscape cookie file (as curl -c writes it and browsers export it) into the store with
+// libcurl's own reader.
+FileLoad LoadFile(const std::string& path);
+// Writes every cookie of the store in that format to `path`, replacing it; the file is created with
+// mode 0600 as it holds a live session. False when it could not be written whole.
+bool SaveFile(const std::string& path);
 }  // namespace cookies
 
 }  // namespace plat::net

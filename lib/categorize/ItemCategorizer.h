@@ -1,6 +1,9 @@
 // The pieces of item categorisation: reading the category-admin pages, scoring an item's title
 // against a category, choosing each item's category and telling the marketplace about it.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstdint>
 #include <functional>
 #include <map>

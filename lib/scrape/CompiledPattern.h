@@ -1,5 +1,8 @@
 // A pattern of the library's dialect, compiled once and shared by every caller and thread.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -1,5 +1,8 @@
 // Rewrites a pattern of the library's dialect as a PCRE2 expression with the same meaning.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 
 // `dialect` is the pattern as matched, i.e. already lower-cased. The result is compiled with '.'

@@ -1,5 +1,8 @@
 // The library's pattern dialect and the scraping operations built on it.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,6 +1,9 @@
 // The library's general browser window: a top-level window with a web view whose top-level
 // document completions reach OnDocumentComplete. Everything runs on the UI thread.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstdint>
 #include <memory>
 #include <string>

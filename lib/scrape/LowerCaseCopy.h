@@ -1,5 +1,8 @@
 // The lower-cased copy of a text that patterns are matched on.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstddef>
 #include <string>
 

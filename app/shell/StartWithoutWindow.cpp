@@ -1,23 +1,17 @@
-// ornavel: decorates a seller's shop from a template package. Needs a display for its window;
-// without one the start-up still runs (configuration, template copy, update check, template
-// update with progress on standard error) and the program then says why no window opens.
-#include <wx/app.h>
+#include "shell/StartWithoutWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/shell.h"
-#include "shell/OrnavelApp.h"
 #include "shell/Startup.h"
 #include "shell/StartupFiles.h"
 #include "update/StderrProgress.h"
 #include "update/TemplateUpdate.h"
 #include "update/UpdateCheck.h"
 
-namespace {
-
-bool HasDisplay() {
+bool DisplayNamed() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value) return true;
@@ -25,9 +19,9 @@ bool HasDisplay() {
     return false;
 }
 
-int RunWithoutDisplay() {
+int RunStartupWithoutWindow(const char* why) {
     StartupSteps steps;
-    steps.checkForUpdate = CheckForUpdate;
+    steps.checkForUpdate = [](const std::string& iniPath) { return CheckForUpdate(iniPath); };
     steps.updateTemplates = [](const std::string& iniPath, const std::string& templateDir) {
         CStderrProgress progress;
         UpdateTemplates(iniPath, templateDir, progress);
@@ -39,14 +33,6 @@ int RunWithoutDisplay() {
                                       steps, iniPath);
     if (end == StartupEnd::CopyFailed) return 1;
     if (!windowWanted) return 0;
-    std::fprintf(stderr, "ornavel: no display (DISPLAY is not set); the window cannot open\n");
+    std::fprintf(stderr, "ornavel: %s; the window cannot open\n", why);
     return 1;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (!HasDisplay()) return RunWithoutDisplay();
-    wxApp::SetInstance(new COrnavelApp);
-    return wxEntry(argc, argv);
 }

@@ -3,6 +3,9 @@
 // library is loaded, without a window; the window exists from ShowLogin until the login succeeds
 // or CloseLogin. UI thread only.
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <cstdint>
 #include <string>
 

@@ -5,6 +5,9 @@
 // Records: key = the key text as UTF-16LE code units without a NUL; value = UTF-16LE text.
 // Every database error is caught here; callers only ever see "no value".
 #pragma once
+#ifndef TESSAMO_BUILDING_LIBRARY
+#error "a header of the library's own; only the library and its tests include it"
+#endif
 #include <string>
 
 class Db;
