@@ -313,6 +313,8 @@ TEST_F(MainWindowTest, PreviewPrefersPreviewJpgThenFallsBack) {
     m_files.Write("template/tpl/preview.jpg", "x");
     OpenWindow();
     Click(IDC_PREVIEW);
+    // The browser is started without waiting: one opening at a time keeps their order.
+    ASSERT_TRUE(PumpUntil([&] { return Opened().size() == 1; }, 10000));
     std::filesystem::remove(m_files.PathOf("template/tpl/preview.jpg"));
     Click(IDC_PREVIEW);
     ASSERT_TRUE(PumpUntil([&] { return Opened().size() == 2; }, 10000));
