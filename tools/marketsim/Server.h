@@ -107,9 +107,9 @@ public:
     std::size_t ConnectionsAccepted() const;
     // How many of the recorded requests each connection carried, by HttpRequest::connection.
     std::map<std::size_t, std::size_t> RequestsPerConnection() const;
-    // The most requests the server was answering at one time (from the whole request read until
-    // its answer is sent or given up; a held one counts until it ends), since the last
-    // ClearRequests: how many a client had under way at once.
+    // The most requests the server was answering at one time (each from when it was read whole
+    // until its answer starts to leave; one held by silence until the client gives up), since the
+    // last ClearRequests: how many a client had under way at once.
     std::size_t MostRequestsAtOnce() const;
     // Forgets the recorded requests, the count of accepted connections and the most requests at
     // once (those still under way count on).
