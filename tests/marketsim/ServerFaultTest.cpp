@@ -225,8 +225,10 @@ TEST_F(ServerFaultTest, CloseMidAnswerSendsLessThanAnnouncedAndCloses) {
 
 TEST_F(ServerFaultTest, SilentFaultNeverAnswersAndStopStillEnds) {
     server.AddFault("*", "/hang", Fault{FaultKind::Silent, 0, -1});
+    // An open keep-alive connection with no request in flight; connected first, so the single
+    // accepting thread has taken it by the time the silent request is read.
+    RawClient idle(server.Port());
     RawClient silent(server.Port());
-    RawClient idle(server.Port());  // an open keep-alive connection with no request in flight
     ASSERT_TRUE(silent.Send("POST http://s.example/hang HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc"));
     ASSERT_TRUE(server.WaitForRequests(1, 10000));
     EXPECT_EQ(server.Requests()[0].body, "abc");

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "Gunzip.h"
@@ -248,6 +251,37 @@ TEST_F(ServerTest, CountsConnectionsAndTheRequestsEachCarried) {
     EXPECT_EQ(server.ConnectionsAccepted(), 1u);
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_GT(server.Requests()[0].connection, requests[3].connection);
+}
+
+TEST_F(ServerTest, CountsTheMostRequestsUnderWayAtOnce) {
+    server.Route("*", "/n", [](const HttpRequest&) { return Answer("n"); });
+    const std::string request = "GET http://c.example/n HTTP/1.1\r\n\r\n";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Exchange(request).body, "n");
+    EXPECT_EQ(server.MostRequestsAtOnce(), 1u);
+
+    // Three held at once by silence, on three connections.
+    server.AddFault("*", "/hold", Fault::FromNthRequest(FaultKind::Silent, 1));
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawClient>(server.Port()));
+        ASSERT_TRUE(held.back()->Send("GET http://c.example/hold HTTP/1.1\r\n\r\n"));
+    }
+    ASSERT_TRUE(server.WaitForRequests(6, 10000));
+    EXPECT_EQ(server.MostRequestsAtOnce(), 3u);
+
+    // Cleared, the held ones still count; once their clients give up, none is under way.
+    server.ClearRequests();
+    EXPECT_EQ(server.MostRequestsAtOnce(), 3u);
+    held.clear();
+    bool drained = false;
+    for (int i = 0; i < 1000 && !drained; ++i) {
+        server.ClearRequests();
+        drained = server.MostRequestsAtOnce() == 0;
+        if (!drained) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(drained);
+    EXPECT_EQ(Exchange(request).body, "n");
+    EXPECT_EQ(server.MostRequestsAtOnce(), 1u);
 }
 
 TEST_F(ServerTest, RecordsWhichRequestsAskToChangeTheShop) {

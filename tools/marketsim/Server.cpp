@@ -77,11 +77,14 @@ struct Server::Impl {
     std::vector<FaultEntry> faults;
     std::atomic<int> latencyMs{0};
 
-    // Recorded requests and the count of connections (both cleared by ClearRequests).
+    // Recorded requests, the count of connections and the most requests answered at once (all
+    // cleared by ClearRequests).
     mutable std::mutex recordMutex;
     mutable std::condition_variable recorded;
     std::vector<HttpRequest> requests;
     std::size_t connectionsAccepted = 0;
+    std::size_t requestsInFlight = 0;
+    std::size_t mostRequestsInFlight = 0;
 
     std::mutex connectionMutex;
     std::list<std::unique_ptr<Connection>> connections;
@@ -191,10 +194,18 @@ struct Server::Impl {
         connection.done = true;
     }
 
+    // Records the request as one being answered from now on.
     void Record(const HttpRequest& request) {
         std::lock_guard<std::mutex> lock(recordMutex);
         requests.push_back(request);
+        if (++requestsInFlight > mostRequestsInFlight) mostRequestsInFlight = requestsInFlight;
         recorded.notify_all();
+    }
+
+    // The request recorded by Record is answered (or given up).
+    void Answered() {
+        std::lock_guard<std::mutex> lock(recordMutex);
+        --requestsInFlight;
     }
 
     // Counts the request against every fault that matches it and takes the first in whose
@@ -257,23 +268,38 @@ struct Server::Impl {
         }
     }
 
-    // Sends the answer to one request; false when the connection is to be closed.
-    bool Answer(int fd, HttpRequest& request) {
-        Handler handler;
-        Fault fault;
-        const bool faulted = Admit(request, handler, fault);
-        if (!WaitLatency()) return false;
-
+    static WireOptions OptionsFor(const HttpRequest& request) {
         WireOptions options;
         options.close = WantsClose(request);
         options.keepAliveHeader = !options.close && request.version == "HTTP/1.0";
         options.omitBody = request.method == "HEAD";
-        if (faulted) {
-            if (!fault.handled) return PlayFault(fd, fault, request, nullptr, options);
-            const HttpResponse handled = RunHandler(handler, request);
-            return PlayFault(fd, fault, request, &handled, options);
+        return options;
+    }
+
+    // Records and answers one request; false when the connection is to be closed. A request is
+    // under way until its answer starts to leave (a client that reads it may send the next at
+    // once), or until a silent fault lets go of it.
+    bool Answer(int fd, HttpRequest& request) {
+        Handler handler;
+        Fault fault;
+        const bool faulted = Admit(request, handler, fault);
+        if (!WaitLatency()) {
+            Answered();
+            return false;
         }
-        return SendAll(fd, AnswerBytes(request, RunHandler(handler, request), options)) && !options.close;
+        const WireOptions options = OptionsFor(request);
+        if (!faulted) {
+            const std::string bytes = AnswerBytes(request, RunHandler(handler, request), options);
+            Answered();
+            return SendAll(fd, bytes) && !options.close;
+        }
+        HttpResponse handled;
+        if (fault.handled) handled = RunHandler(handler, request);
+        const bool holds = fault.kind == FaultKind::Silent;
+        if (!holds) Answered();
+        const bool open = PlayFault(fd, fault, request, fault.handled ? &handled : nullptr, options);
+        if (holds) Answered();
+        return open;
     }
 };
 
@@ -400,6 +426,11 @@ std::size_t Server::ConnectionsAccepted() const {
     return m_impl->connectionsAccepted;
 }
 
+std::size_t Server::MostRequestsAtOnce() const {
+    std::lock_guard<std::mutex> lock(m_impl->recordMutex);
+    return m_impl->mostRequestsInFlight;
+}
+
 std::map<std::size_t, std::size_t> Server::RequestsPerConnection() const {
     std::lock_guard<std::mutex> lock(m_impl->recordMutex);
     std::map<std::size_t, std::size_t> counts;
@@ -411,6 +442,7 @@ void Server::ClearRequests() {
     std::lock_guard<std::mutex> lock(m_impl->recordMutex);
     m_impl->requests.clear();
     m_impl->connectionsAccepted = 0;
+    m_impl->mostRequestsInFlight = m_impl->requestsInFlight;
 }
 
 bool Server::WaitForRequests(std::size_t count, int timeoutMs) const {

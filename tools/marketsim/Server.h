@@ -107,7 +107,12 @@ public:
     std::size_t ConnectionsAccepted() const;
     // How many of the recorded requests each connection carried, by HttpRequest::connection.
     std::map<std::size_t, std::size_t> RequestsPerConnection() const;
-    // Forgets the recorded requests and the count of accepted connections.
+    // The most requests the server was answering at one time (each from when it was read whole
+    // until its answer starts to leave; one held by silence until the client gives up), since the
+    // last ClearRequests: how many a client had under way at once.
+    std::size_t MostRequestsAtOnce() const;
+    // Forgets the recorded requests, the count of accepted connections and the most requests at
+    // once (those still under way count on).
     void ClearRequests();
     // Waits until at least `count` requests are recorded (since the last ClearRequests); false
     // when `timeoutMs` passes first. For clients that do not wait for the answer themselves.
