@@ -78,6 +78,9 @@ BorrowedTransfer::BorrowedTransfer(std::string key) : m_key(std::move(key)), m_h
 
 BorrowedTransfer::~BorrowedTransfer() {
     if (!m_handle) return;
+    // The list of cookie files is freed first: a reset forgets it without freeing it. Without a
+    // file the handle lets go of the shared cookies, which the share keeps.
+    curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, nullptr);
     // Cleared options drop every pointer into the finished request (buffers, header list,
     // callbacks' data); the connection, the DNS cache and the share stay with the handle.
     curl_easy_reset(m_handle);
