@@ -29,13 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> loaded = cookies::All();
     loaded.erase(std::remove_if(loaded.begin(), loaded.end(), [](const std::string& line) { return !Expressible(line); }),
                  loaded.end());
+    // The store may hold one cookie twice (libcurl's reader keeps both); once written, they are one.
     std::sort(loaded.begin(), loaded.end());
+    loaded.erase(std::unique(loaded.begin(), loaded.end()), loaded.end());
 
     fuzz::Require(cookies::SaveFile(saved.Path()), "save succeeds");
     cookies::Clear();
     cookies::LoadFile(saved.Path());
     std::vector<std::string> reloaded = cookies::All();
     std::sort(reloaded.begin(), reloaded.end());
+    reloaded.erase(std::unique(reloaded.begin(), reloaded.end()), reloaded.end());
     if (reloaded != loaded) {
         for (const auto& line : loaded) std::fprintf(stderr, "loaded:   %s\n", line.c_str());
         for (const auto& line : reloaded) std::fprintf(stderr, "reloaded: %s\n", line.c_str());
