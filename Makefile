@@ -8,7 +8,7 @@ FUZZ_TARGETS = gzip_decoder pattern_dialect design_page category_pages catalogue
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test demo bench clean fuzz fuzz-build tsan
+.PHONY: deps build run test demo bench screenshot clean fuzz fuzz-build tsan
 
 deps:
 	./scripts/install-deps
@@ -23,11 +23,11 @@ run: build
 	BUILD=$(BUILD) ./scripts/run-demo
 
 # Unit, integration and GUI suites, then unit and integration again under ASan and UBSan with every
-# fuzz target over its corpus.
-# GUI tests run one at a time: each starts its own web engine processes.
+# fuzz target over its corpus. GUI tests run one at a time: each starts its own web engine processes. The screen is large enough
+# for the main window, whose screenshots the GUI suite takes.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
-	cd $(BUILD) && xvfb-run -a ctest --output-on-failure -L gui
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DORNAVEL_SANITIZE=ON -DORNAVEL_GUI=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS) -L 'unit|integration|fuzz'
@@ -59,10 +59,14 @@ tsan: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j$(JOBS) -L integration
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-	  xvfb-run -a ctest --output-on-failure -L gui
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui
 
 demo: build
 	BUILD=$(BUILD) ./scripts/run-demo
+
+# The README's screenshot of the window after a demo publish, retaken under Xvfb.
+screenshot: build
+	BUILD=$(BUILD) ./scripts/take-screenshot
 
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done

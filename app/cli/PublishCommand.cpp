@@ -12,8 +12,10 @@
 #include "platform/fs.h"
 #include "platform/messages.h"
 #include "platform/net.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "publisher/Upload.h"
+#include "shell/StartupFiles.h"
 #include "tessamo.h"
 
 namespace {
@@ -41,11 +43,18 @@ bool PackageFolder(const std::string& utf8Folder, std::string& ansiFolder, std::
     return true;
 }
 
-// The session for the publish: the cookie file's, or none (no display to log in at).
-bool EnsureSession(const CommandLine& line, std::string& error) {
+// The session for the publish: the cookie file's, or a login in the login window.
+bool EnsureSession(const CommandLine& line, TessamoIf& library, ILoginWindow* loginWindow, std::string& error) {
     if (line.cookieFile.empty()) {
-        error = "not logged in: give --cookies FILE, or run with a display to log in";
-        return false;
+        if (!loginWindow) {
+            error = "not logged in: give --cookies FILE, or run with a display to log in";
+            return false;
+        }
+        if (!loginWindow->LogIn(library, kLoginWindowSeconds)) {
+            error = "not logged in: the login window was closed or the login took too long";
+            return false;
+        }
+        return true;
     }
     std::string warning;
     const bool loaded = LoadSessionFile(line.cookieFile, error, warning);
@@ -55,8 +64,8 @@ bool EnsureSession(const CommandLine& line, std::string& error) {
 
 // Runs the publish on a worker while this thread delivers the window's messages, as the window's
 // UI thread would: the end notice and the categorisation progress.
-void Publish(const std::string& folder, const PublishAreas& areas, CommandLineLog& log, std::FILE* out,
-             PublishOutcome& outcome) {
+void Publish(const std::string& folder, const PublishAreas& areas, TessamoIf* library, ILoginWindow* loginWindow,
+             CommandLineLog& log, std::FILE* out, PublishOutcome& outcome) {
     plat::messages::Handle window = plat::messages::Register([&](unsigned message, uintptr_t wParam, intptr_t) {
         if (message == WM_OPEN_SHOP_PAGE) {
             std::unique_ptr<std::string> address(reinterpret_cast<std::string*>(wParam));
@@ -67,7 +76,6 @@ void Publish(const std::string& folder, const PublishAreas& areas, CommandLineLo
             log.AddLog("正在分类...");
         }
     });
-    TessamoIf* library = GetTaobaoIf();
     library->SetNotifyWindow(window);
     CUpLoad upload(library, &log, window);
     std::atomic<bool> finished{false};
@@ -75,14 +83,18 @@ void Publish(const std::string& folder, const PublishAreas& areas, CommandLineLo
         outcome.result = upload.UploadTemplate(folder, areas.mainPage, areas.categories, areas.shopSign, areas.leftArea);
         finished = true;
     });
-    while (!finished) {
+    const auto deliver = [loginWindow] {
+        if (loginWindow) loginWindow->Pump();
         plat::messages::DeliverPending();
+    };
+    while (!finished) {
+        deliver();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     worker.join();
-    plat::messages::DeliverPending();
+    deliver();
+    library->SetNotifyWindow(nullptr);
     plat::messages::Unregister(window);
-    FreeTaobaoIf(library);
     outcome.published = upload.LastPublishConfirmed();
     log.AddLog(outcome.result ? "模板发布成功" : "模板发布失败");
 }
@@ -103,8 +115,10 @@ int Finish(const CommandLine& line, const CommandLineLog& log, PublishOutcome& o
 
 }  // namespace
 
-int RunPublishCommand(const CommandLine& line) {
-    std::string folder, error;
+int RunPublishCommand(const CommandLine& line,
+                      const std::function<std::unique_ptr<ILoginWindow>()>& makeLoginWindow) {
+    std::string folder, error, previousProgramFile;
+    PrepareIniFile(plat::shell::ConfigFile(), plat::shell::ProgramFile(), previousProgramFile);
     if (!PackageFolder(line.templateFolder, folder, error)) return CannotStart(error);
     std::FILE* out = line.json ? stderr : stdout;
     CommandLineLog log(out);
@@ -113,14 +127,18 @@ int RunPublishCommand(const CommandLine& line) {
         Finish(line, log, outcome);
         return CannotStart("template check found errors in " + line.templateFolder + "; nothing was sent");
     }
-    if (!EnsureSession(line, error)) return CannotStart(error);
+    // The window system, when it is needed, outlives the library's login browser.
+    std::unique_ptr<ILoginWindow> loginWindow = line.cookieFile.empty() ? makeLoginWindow() : nullptr;
+    std::unique_ptr<TessamoIf, void (*)(TessamoIf*)> library(GetTaobaoIf(), FreeTaobaoIf);
+    if (!EnsureSession(line, *library, loginWindow.get(), error)) return CannotStart(error);
 
     plat::dialogs::SetUnattended();
     std::vector<ShownMessage> messages;
     plat::dialogs::SetBoxObserver([&](const std::string& caption, const std::string& text) {
         messages.push_back({plat::text::AnsiToUtf8(caption), plat::text::AnsiToUtf8(text)});
     });
-    Publish(folder, line.areas, log, out, outcome);
+    Publish(folder, line.areas, library.get(), loginWindow.get(), log, out, outcome);
+    if (loginWindow) library->CloseLogin();
     plat::dialogs::SetBoxObserver(nullptr);
     outcome.messages = messages;
     // The session as the marketplace left it (it may have renewed cookies), for the next run.

@@ -1,5 +1,6 @@
 #include "cli/PublishReport.h"
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "platform/text.h"
@@ -9,7 +10,7 @@ void CommandLineLog::AddLog(const std::string& ansiLine) {
     const std::string line = plat::text::AnsiToUtf8(ansiLine);
     std::lock_guard<std::mutex> lock(m_lock);
     m_lines.push_back(line);
-    const std::string stamped = plat::text::AnsiToUtf8(TimeStampedLine(ansiLine)) + "\n";
+    const std::string stamped = plat::text::AnsiToUtf8(StampedLogLine(std::time(nullptr), ansiLine)) + "\n";
     std::fwrite(stamped.data(), 1, stamped.size(), m_stream);
     std::fflush(m_stream);
 }

@@ -1,9 +1,9 @@
 #include "shell/LogText.h"
 
-std::string TimeStampedLine(const std::string& line, std::time_t when) {
+std::string StampedLogLine(std::time_t when, const std::string& text) {
     std::tm local{};
     localtime_r(&when, &local);
-    char stamp[32];
+    char stamp[64];
     const size_t length = std::strftime(stamp, sizeof stamp, "%y-%m-%d  %H:%M:%S : ", &local);
-    return std::string(stamp, length) + line;
+    return std::string(stamp, length) + text;
 }

@@ -1,8 +1,10 @@
-// The status log's line format, shared by the window's log box and the command line.
+// The lines of the main window's log box.
 #pragma once
 #include <ctime>
 #include <string>
 
-// "%y-%m-%d  %H:%M:%S : " in local time, then `line` (the time stamp's bytes are ASCII, so the
-// result keeps the line's code page).
-std::string TimeStampedLine(const std::string& line, std::time_t when = std::time(nullptr));
+// The log box is emptied before a line is added once it holds more lines than this.
+constexpr int kMaxLogLines = 1000;
+
+// "%y-%m-%d  %H:%M:%S : " in local time, then the text (ANSI code page), without a line end.
+std::string StampedLogLine(std::time_t when, const std::string& text);

@@ -1,7 +1,4 @@
-// A build without the window (the sanitizer build): the command line only.
-#include <cstdio>
+// A build without the window (the sanitizer build): the start-up runs as it does without a display.
+#include "shell/StartWithoutWindow.h"
 
-int RunWindow(int, char**) {
-    std::fprintf(stderr, "this build of ornavel has no window: give --publish FOLDER (see --help)\n");
-    return 2;
-}
+int RunWindow(int, char**) { return RunStartupWithoutWindow("this build has no window"); }

@@ -5,6 +5,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/PublishCommand.h"
+#include "cli/UpdateCommands.h"
+#include "shell/CommandLineLogin.h"
 
 int RunWindow(int argc, char** argv);
 
@@ -21,9 +23,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (line.kind) {
-    case RunKind::Publish: return RunPublishCommand(line);
+    case RunKind::Publish:
+        return RunPublishCommand(line, [argc, argv] { return MakeCommandLineLoginWindow(argc, argv); });
+    case RunKind::UpdateTemplates: return RunUpdateTemplatesCommand();
+    case RunKind::CheckUpdate: return RunCheckUpdateCommand();
     case RunKind::Help: std::fputs(UsageText().c_str(), stdout); return 0;
     case RunKind::Version: std::printf("%s\n", kVersionText); return 0;
-    default: return RunWindow(argc, argv);
+    case RunKind::Window: break;
     }
+    return RunWindow(argc, argv);
 }

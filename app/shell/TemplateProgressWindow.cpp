@@ -8,16 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
-
-namespace {
-
-// The program's texts are GBK; the window's are Unicode.
-wxString UiText(const std::string& ansi) {
-    return wxString::FromUTF8(plat::text::AnsiToUtf8(ansi));
-}
-
-}  // namespace
+#include "shell/UiText.h"
 
 CTemplateProgressWindow::CTemplateProgressWindow()
     : wxFrame(nullptr, wxID_ANY, UiText("模板更新"), wxDefaultPosition, wxDefaultSize,

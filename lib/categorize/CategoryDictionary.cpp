@@ -10,6 +10,7 @@
 #include "platform/download.h"
 #include "platform/fs.h"
 #include "platform/profile.h"
+#include "platform/data_folder.h"
 #include "platform/shell.h"
 
 namespace CategoryDictionary {
@@ -53,7 +54,7 @@ std::u16string TextOfValue(const unsigned char* bytes, size_t size) {
 
 std::string Folder() {
     std::lock_guard<std::mutex> lock(g_folderLock);
-    if (g_folder.empty()) g_folder = plat::fs::Join(plat::shell::ProgramFolder(), "dict");
+    if (g_folder.empty()) g_folder = plat::fs::Join(plat::shell::DataFolder(), "dict");
     return g_folder;
 }
 

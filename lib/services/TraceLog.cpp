@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "WideFormat.h"
+#include "platform/data_folder.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -57,7 +58,7 @@ bool OpenLogFile(TraceState& state, const std::tm& now) {
     char name[32];
     snprintf(name, sizeof name, "Trace%d-%d.log", now.tm_mon + 1, now.tm_mday);
     const std::string folder =
-        state.folder.empty() ? plat::shell::ProgramFolder() : state.folder;
+        state.folder.empty() ? plat::shell::DataFolder() : state.folder;
     const std::string path = plat::fs::Join(folder, name);
     // Appending keeps what earlier runs and other processes of the same day wrote.
     state.file = open(plat::fs::ToNative(path).c_str(),

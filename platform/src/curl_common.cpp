@@ -7,12 +7,19 @@
 #include <mutex>
 
 #include "platform/net.h"
+#include "platform/transfers.h"
 
 namespace plat::curl {
 namespace {
 
 std::atomic<long> g_connectSeconds{60};
 std::atomic<long> g_idleSeconds{60};
+std::atomic<bool> g_transfersAborted{false};
+
+// Progress check of every transfer: a non-zero answer makes libcurl end the transfer.
+int AbortCheck(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return TransfersAborted() ? 1 : 0;
+}
 
 // libcurl asks for a lock per kind of shared data; one mutex per kind lets cookie and DNS users
 // proceed independently.
@@ -46,6 +53,10 @@ bool Contains(const char* text, const char* part) {
 CURLSH* Share() {
     static CURLSH* const share = CreateShare();
     return share;
+}
+
+bool TransfersAborted() {
+    return g_transfersAborted.load();
 }
 
 CURL* NewTransfer() {
@@ -93,6 +104,8 @@ void ApplyCommonOptions(CURL* handle, const std::string& proxy, bool cookies, ch
     // never applies: the one proxy serves every scheme and every host, loopback names included.
     curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, AbortCheck);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     if (cookies) {
         curl_easy_setopt(handle, CURLOPT_SHARE, Share());
         curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
@@ -148,6 +161,18 @@ int ErrorNumber(CURLcode code, const char* errorText) {
 }  // namespace plat::curl
 
 namespace plat::net {
+
+void AbortAllTransfers() {
+    plat::curl::g_transfersAborted.store(true);
+}
+
+void AllowTransfers() {
+    plat::curl::g_transfersAborted.store(false);
+}
+
+bool TransfersAborted() {
+    return plat::curl::TransfersAborted();
+}
 
 void SetTimeouts(long connectSeconds, long idleSeconds) {
     plat::curl::g_connectSeconds.store(connectSeconds);

@@ -30,6 +30,9 @@ std::string ProxyFor(const std::string& configured);
 // CURL_ERROR_SIZE bytes and live as long as the transfer.
 void ApplyCommonOptions(CURL* handle, const std::string& proxy, bool cookies, char* errorBuffer);
 
+// True once the process stops all transfers (shutdown); checked by every transfer's progress.
+bool TransfersAborted();
+
 // Our error number for a failed transfer, from its result and diagnostic text.
 int ErrorNumber(CURLcode code, const char* errorText);
 

@@ -5,11 +5,13 @@
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -75,7 +77,61 @@ Answer ShowDialog(const std::string& text, const std::string& caption, Buttons b
     return result == wxYES ? Answer::Yes : Answer::No;
 }
 
+// Boxes that worker threads wait for, not shown yet; StopAsking answers them.
+struct PendingBoxes {
+    std::mutex lock;
+    bool stopped = false;
+    std::map<std::shared_ptr<std::promise<Answer>>, Buttons> waiting;
+};
+
+// Never destroyed: a worker may still ask while the process exits.
+PendingBoxes& Pending() {
+    static PendingBoxes* const pending = new PendingBoxes;
+    return *pending;
+}
+
+Answer Unanswered(Buttons buttons) {
+    return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+}
+
+// Takes a waiting box off the list; false when StopAsking answered it already.
+bool TakePending(const std::shared_ptr<std::promise<Answer>>& answer) {
+    PendingBoxes& pending = Pending();
+    std::lock_guard<std::mutex> lock(pending.lock);
+    return pending.waiting.erase(answer) > 0 && !pending.stopped;
+}
+
+// Windows belong to the UI thread: a worker asks it to show the box and waits for the answer.
+Answer AskFromWorker(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) {
+    auto answer = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> future = answer->get_future();
+    {
+        PendingBoxes& pending = Pending();
+        std::lock_guard<std::mutex> lock(pending.lock);
+        if (pending.stopped) return Report(text, caption, buttons, Unanswered(buttons) == Answer::Yes);
+        pending.waiting.emplace(answer, buttons);
+    }
+    wxTheApp->CallAfter([=] {
+        if (TakePending(answer)) answer->set_value(ShowDialog(text, caption, buttons, icon));
+    });
+    return future.get();
+}
+
 }  // namespace
+
+void StopAsking() {
+    PendingBoxes& pending = Pending();
+    std::lock_guard<std::mutex> lock(pending.lock);
+    pending.stopped = true;
+    for (const auto& [answer, buttons] : pending.waiting) answer->set_value(Unanswered(buttons));
+    pending.waiting.clear();
+}
+
+void ResumeAsking() {
+    PendingBoxes& pending = Pending();
+    std::lock_guard<std::mutex> lock(pending.lock);
+    pending.stopped = false;
+}
 
 void SetUnattended() { g_unattended = true; }
 
@@ -91,11 +147,7 @@ Answer MessageBox(const std::string& text, const std::string& caption, Buttons b
         return Report(text, caption, buttons, unattended == "yes");
     if (!HasDisplay()) return Report(text, caption, buttons, false);
     if (wxIsMainThread()) return ShowDialog(text, caption, buttons, icon);
-    // Windows belong to the UI thread: a worker asks it to show the box and waits for the answer.
-    auto answer = std::make_shared<std::promise<Answer>>();
-    std::future<Answer> future = answer->get_future();
-    wxTheApp->CallAfter([=] { answer->set_value(ShowDialog(text, caption, buttons, icon)); });
-    return future.get();
+    return AskFromWorker(text, caption, buttons, icon);
 }
 
 }  // namespace plat::dialogs

@@ -41,6 +41,10 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* context) {
 
 int Progress(void* context, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<Transfer*>(context);
+    if (plat::curl::TransfersAborted()) {
+        transfer->cancelled = true;
+        return 1;
+    }
     if (!transfer->callbacks->onProgress) return 0;
     if (!transfer->callbacks->onProgress(static_cast<uint64_t>(received),
                                          static_cast<uint64_t>(total))) {

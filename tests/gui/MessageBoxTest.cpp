@@ -105,7 +105,7 @@ TEST_F(MessageBoxTest, FailedFolderPictureUploadShowsTheErrorIcon) {
     Tessamo library;
     AnsweringHook hook(wxID_OK);
     const std::string missing = files.PathOf("gone.jpg");
-    const std::u16string address = TemplateFolderUpload(library).UploadTemplatePicture(
+    const std::u16string address = TemplateFolderUpload(library.m_designUrl, library.m_shopId, &library).UploadTemplatePicture(
         plat::text::AnsiToUtf16(missing), u"ornamain");
     EXPECT_TRUE(address.empty());
     ASSERT_EQ(hook.seen.size(), 1u);

@@ -3,29 +3,17 @@
 // back (the JSON with a JSON library).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "PublishFixture.h"
 #include "platform/fs.h"
 
 namespace publish_test {
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 class CommandLine : public PublishFixture {
 protected:
@@ -38,16 +26,7 @@ protected:
 
     // Runs ornavel with `arguments` (UTF-8), no display, in the scratch folder.
     ProgramRun Run(const std::vector<std::string>& arguments) const {
-        std::string command = "cd " + Quoted(m_files.Path()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                              Quoted(std::string(ORNAVEL_BIN_DIR) + "/ornavel");
-        for (const std::string& argument : arguments) command += " " + Quoted(argument);
-        command += " >" + Quoted(m_files.PathOf("out.txt")) + " 2>" + Quoted(m_files.PathOf("err.txt"));
-        ProgramRun run;
-        const int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ScratchFolder::Read(m_files.PathOf("out.txt"));
-        run.err = ScratchFolder::Read(m_files.PathOf("err.txt"));
-        return run;
+        return RunProgram(m_files, arguments, "-u DISPLAY -u WAYLAND_DISPLAY");
     }
 
     // A cookie file holding the shop's session, private to its owner unless `mode` says otherwise.
@@ -61,13 +40,7 @@ protected:
         return path;
     }
 
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
+    static std::vector<std::string> Lines(const std::string& text) { return TextLines(text); }
 };
 
 TEST_F(CommandLine, JsonPublishDecoratesTheShopAndReportsEverything) {

@@ -20,9 +20,6 @@ namespace {
 
 using ornavel_test::ArchiveFormat;
 
-const char kTplHost[] = "tpl.ornavel.example";
-const char kCataloguePath[] = "/tp/tpVersion.xml";
-const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"gb2312\"?>";
 const char kDownloadError[] = "message box: error: download error\n";
 
 // Progress as the seller would see it, one event a line: "begin NAME i/n", "end NAME yes|no";
@@ -41,20 +38,6 @@ public:
     std::vector<std::string> events;
     std::map<std::string, std::pair<uint64_t, uint64_t>> lastBytes;
 };
-
-std::string Entry(int number, const std::string& name, const std::string& version, const std::string& url = "") {
-    const std::string n = std::to_string(number);
-    return "<tp" + n + "><name>" + name + "</name><version>" + version + "</version>" +
-           (url.empty() ? "" : "<url>" + url + "</url>") + "</tp" + n + ">";
-}
-
-std::string Catalogue(const std::string& entries) {
-    return kDeclaration + std::string("<tp>") + entries + "</tp>";
-}
-
-std::string ArchiveUrl(const std::string& path) {
-    return "http://" + std::string(kTplHost) + path;
-}
 
 class TemplateUpdate : public UpdateFixture {
 protected:

@@ -53,6 +53,44 @@ private:
     std::vector<Saved> m_saved;
 };
 
+// The vendor's template catalogue as the tests serve it.
+inline constexpr char kTplHost[] = "tpl.ornavel.example";
+inline constexpr char kCataloguePath[] = "/tp/tpVersion.xml";
+inline constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"gb2312\"?>";
+
+inline std::string Entry(int number, const std::string& name, const std::string& version,
+                         const std::string& url = "") {
+    const std::string n = std::to_string(number);
+    return "<tp" + n + "><name>" + name + "</name><version>" + version + "</version>" +
+           (url.empty() ? "" : "<url>" + url + "</url>") + "</tp" + n + ">";
+}
+
+inline std::string Catalogue(const std::string& entries) {
+    return kDeclaration + std::string("<tp>") + entries + "</tp>";
+}
+
+inline std::string ArchiveUrl(const std::string& path) {
+    return "http://" + std::string(kTplHost) + path;
+}
+
+// A copy of the built program laid out as `cmake --install` lays it out under <folder>/`prefix`
+// (program in bin, libraries in lib, share/ornavel with the shipped template catalogue), so it runs
+// as an installed program; the program file's path.
+inline std::string InstallProgramCopy(const ScratchFolder& files, const std::string& prefix = "prefix") {
+    namespace fs = std::filesystem;
+    const fs::path root = files.PathOf(prefix);
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "lib");
+    fs::create_directories(root / "share/ornavel/template");
+    fs::copy_file(fs::path(ORNAVEL_FIXTURES) / "../../resources/template/tpVersion.xml",
+                  root / "share/ornavel/template/tpVersion.xml");
+    for (const fs::directory_entry& entry : fs::directory_iterator(ORNAVEL_BIN_DIR)) {
+        if (entry.path().filename() == "ornavel") fs::copy_file(entry.path(), root / "bin/ornavel");
+        else if (entry.path().extension() == ".so") fs::copy_file(entry.path(), root / "lib" / entry.path().filename());
+    }
+    return (root / "bin/ornavel").string();
+}
+
 class UpdateFixture : public ::testing::Test {
 protected:
     void SetUp() override {

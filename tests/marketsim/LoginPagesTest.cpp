@@ -108,6 +108,16 @@ TEST_F(LoginPagesTest, LoginsRedirectAndSetTheSessionOnlyWhenTheyLogIn) {
     }
 }
 
+TEST_F(LoginPagesTest, RememberedLoginLogsInAtTheLoginPage) {
+    shop.rememberedLogin = true;
+    const RawAnswer answer = Exchange("GET", kLogin);
+    EXPECT_EQ(answer.status, 302);
+    EXPECT_EQ(answer.Header("Location"), kAccount);
+    EXPECT_TRUE(shop.loggedIn);
+    ASSERT_FALSE(answer.HeaderValues("Set-Cookie").empty());
+    EXPECT_EQ(answer.HeaderValues("Set-Cookie")[0], SessionSetCookie());
+}
+
 TEST_F(LoginPagesTest, AccountPageNeedsTheSession) {
     shop.loggedIn = true;
     EXPECT_EQ(Exchange("GET", kAccount).Header("Location"), kLogin);

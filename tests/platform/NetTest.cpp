@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "marketsim/Server.h"
 #include "platform/fs.h"
 #include "platform/net.h"
+#include "platform/transfers.h"
 
 using namespace plat::net;
 
@@ -337,6 +339,33 @@ TEST_F(NetTest, SilentServerTimesOut) {
     auto request = Open("GET", "/page");
     EXPECT_FALSE(request->Send());
     EXPECT_EQ(request->LastError(), kErrTimeout);
+}
+
+// Shutdown stops a request that waits on a silent server long before its timeouts; transfers run
+// again once allowed.
+TEST_F(NetTest, AbortingAllTransfersEndsAWaitingRequest) {
+    m_server.AddFault(kHost, "/hang", marketsim::Fault{marketsim::FaultKind::Silent});
+    auto waiting = Open("GET", "/hang");
+    std::atomic<bool> ended{false};
+    int error = 0;
+    std::thread worker([&] {
+        EXPECT_FALSE(waiting->Send());
+        error = waiting->LastError();
+        ended = true;
+    });
+    ASSERT_TRUE(m_server.WaitForRequests(1, 10000));
+    AbortAllTransfers();
+    for (int i = 0; i < 200 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(ended) << "the request still waits 10 s after the abort";
+    worker.join();
+    EXPECT_EQ(error, kErrConnectionAborted);
+
+    auto refused = Open("GET", "/page");
+    EXPECT_FALSE(refused->Send()) << "a new request after the abort";
+    AllowTransfers();
+    auto allowed = Open("GET", "/page");
+    ASSERT_TRUE(allowed->Send());
+    EXPECT_EQ(Body(*allowed), "the page");
 }
 
 TEST_F(NetTest, ProxyThatRefusesConnectionsCannotConnect) {

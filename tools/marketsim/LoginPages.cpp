@@ -89,7 +89,15 @@ std::string SafeRedirect(const std::string& redirect, const LoginHosts& hosts) {
 }
 
 HttpResponse Login(const HttpRequest& request, Shop& shop, const LoginHosts& hosts) {
-    if (request.method != "POST") return LoginForm(std::string());
+    if (request.method != "POST") {
+        bool remembered;
+        {
+            auto lock = shop.Lock();
+            remembered = shop.rememberedLogin;
+        }
+        if (remembered) return LogInAndRedirect(shop, request, kSellerName, Http(hosts.account, kAccountPath));
+        return LoginForm(std::string());
+    }
     const std::string name = request.FormParam("TPL_username");
     const std::string password = request.FormParam("TPL_password");
     if (name == kSellerName && password == kSellerPassword)

@@ -78,6 +78,9 @@ struct Shop {
     std::string sessionCookieName = "cookie2";
     std::string sessionCookieValue = "5f3a9c0e7b2d4186a1c9e0f2b7d35a61";
     bool loggedIn = false;
+    // The seller's browser remembers the login: the login page logs in at once, as after "remember
+    // me", so a login window reaches the account page without anyone typing.
+    bool rememberedLogin = false;
     // "name=value" of the session cookie, as a client sends it.
     std::string SessionCookie() const { return sessionCookieName + "=" + sessionCookieValue; }
     // The form token (`_tb_token_`) that design pages carry and every form post must send back.

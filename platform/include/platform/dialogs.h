@@ -25,4 +25,13 @@ void SetUnattended();
 using BoxObserver = std::function<void(const std::string& caption, const std::string& text)>;
 void SetBoxObserver(BoxObserver observer);
 
+// For shutdown: a worker thread waiting for a box that the UI thread has not shown yet is answered
+// at once (OK, or No), and later boxes asked for from worker threads are answered so without being
+// shown, so no worker waits for a window that is going away. A box already on screen is answered
+// by the person as usual.
+void StopAsking();
+// Shows boxes again (tests that stopped a run and go on in the same process).
+void ResumeAsking();
+
+
 }  // namespace plat::dialogs
