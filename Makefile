@@ -31,9 +31,8 @@ run: build
 	BUILD=$(BUILD) ./scripts/run-demo
 
 # Unit, integration and GUI suites, then unit and integration again under ASan and UBSan with every
-# fuzz target over its corpus.
-# GUI tests run one at a time: each starts its own web engine processes. The screen is large enough
-# for the main window, whose screenshots the GUI suite takes.
+# fuzz target over its corpus. GUI tests run one at a time: each starts its own web engine
+# processes. The screen is large enough for the main window, whose screenshots the GUI suite takes.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui
@@ -68,7 +67,7 @@ tsan: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j$(JOBS) -L integration
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-	  xvfb-run -a ctest --output-on-failure -L gui
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui
 
 demo: build
 	BUILD=$(BUILD) ./scripts/run-demo
