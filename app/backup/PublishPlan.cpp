@@ -113,3 +113,12 @@ nlohmann::json PublishPlanJson(const CPublishPlan& plan) {
             {"categoriesRemoved", removed},
             {"categoriesCreated", created}};
 }
+
+void LogPublishPlan(const CPublishPlan& plan, ILogSink& log) {
+    for (const CPlannedModule& module : plan.modulesReplaced)
+        log.AddLog("将替换模块 " + module.area + (module.moduleId.empty() ? " (新建)" : " " + module.moduleId));
+    log.AddLog("将删除图片 " + std::to_string(plan.picturesDeleted) + " 张，上传图片 " +
+               std::to_string(plan.picturesUploaded) + " 张");
+    for (const std::string& name : plan.categoriesRemoved) log.AddLog("将删除分类 " + name);
+    for (const std::string& name : plan.categoriesCreated) log.AddLog("将建立分类 " + name);
+}

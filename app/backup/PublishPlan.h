@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publisher/LogSink.h"
 #include "publisher/PublishAreas.h"
 
 class CUpLoad;
@@ -33,3 +34,7 @@ bool PlanPublish(CUpLoad& upload, const std::string& templateFolder, const Publi
 // {"modules":[{"area":"main","moduleId":"201"},..],"picturesDeleted":n,"picturesUploaded":n,
 //  "categoriesRemoved":[names],"categoriesCreated":[names]}, names in UTF-8.
 nlohmann::json PublishPlanJson(const CPublishPlan& plan);
+
+// The plan as log lines: each module replaced, the pictures deleted and uploaded, each category
+// removed and created.
+void LogPublishPlan(const CPublishPlan& plan, ILogSink& log);

@@ -6,9 +6,8 @@
 #include <memory>
 #include <thread>
 
-#include "backup/BackupStore.h"
+#include "backup/PublishBackup.h"
 #include "backup/PublishPlan.h"
-#include "backup/ShopBackup.h"
 #include "backup/ShopRestore.h"
 #include "cli/PublishReport.h"
 #include "cli/SessionFile.h"
@@ -16,7 +15,6 @@
 #include "platform/fs.h"
 #include "platform/messages.h"
 #include "platform/net.h"
-#include "platform/profile.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "publisher/Upload.h"
@@ -177,15 +175,6 @@ bool CheckPackage(const std::string& folder, const PublishAreas& areas, ShopRun&
     return !HasErrors(*run.Outcome().checks);
 }
 
-void LogPlan(const CPublishPlan& plan, CommandLineLog& log) {
-    for (const CPlannedModule& module : plan.modulesReplaced)
-        log.AddLog("将替换模块 " + module.area + (module.moduleId.empty() ? " (新建)" : " " + module.moduleId));
-    log.AddLog("将删除图片 " + std::to_string(plan.picturesDeleted) + " 张，上传图片 " +
-               std::to_string(plan.picturesUploaded) + " 张");
-    for (const std::string& name : plan.categoriesRemoved) log.AddLog("将删除分类 " + name);
-    for (const std::string& name : plan.categoriesCreated) log.AddLog("将建立分类 " + name);
-}
-
 // --dry-run: the plan of a publish, read from the shop; nothing changes.
 int RunDryRun(const std::string& folder, const PublishAreas& areas, ShopRun& run) {
     CPublishPlan plan;
@@ -194,7 +183,7 @@ int RunDryRun(const std::string& folder, const PublishAreas& areas, ShopRun& run
         run.Log().AddLog("模拟发布失败: " + error);
         return run.Finish(0);
     }
-    LogPlan(plan, run.Log());
+    LogPublishPlan(plan, run.Log());
     run.Outcome().plan = PublishPlanJson(plan);
     return run.Finish(1);
 }
@@ -202,12 +191,10 @@ int RunDryRun(const std::string& folder, const PublishAreas& areas, ShopRun& run
 // The automatic backup before a publish, unless --no-backup or "backup"=0; false when it failed
 // (the publish must not start).
 bool BackUpFirst(const CommandLine& line, ShopRun& run, std::string& error) {
-    if (line.noBackup || plat::profile::GetInt(run.IniPath(), "common", "backup", 1) == 0) return true;
-    run.Log().AddLog("正在备份店铺");
+    const std::string root = line.noBackup ? std::string() : BackupsRootFor(run.IniPath());
     std::string folder;
-    if (!BackUpShop(run.Publisher(), DefaultBackupsRoot(), folder, error)) return false;
-    run.Outcome().backup = plat::text::AnsiToUtf8(folder);
-    run.Log().AddLog("已备份到 " + folder);
+    if (!BackUpBeforePublish(run.Publisher(), root, run.Log(), folder, error)) return false;
+    if (!folder.empty()) run.Outcome().backup = plat::text::AnsiToUtf8(folder);
     return true;
 }
 
@@ -225,7 +212,6 @@ int RunPublishCommand(const CommandLine& line,
     if (!run.Open(error)) return CannotStart(error);
     if (line.dryRun) return RunDryRun(folder, line.areas, run);
     if (!BackUpFirst(line, run, error)) {
-        run.Log().AddLog("备份失败，没有发布: " + error);
         run.Finish(0);
         return CannotStart("backup failed, nothing was changed: " + plat::text::AnsiToUtf8(error));
     }

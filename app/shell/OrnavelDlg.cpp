@@ -13,6 +13,9 @@
 #include <ctime>
 #include <memory>
 
+#include "backup/BackupStore.h"
+#include "backup/PublishBackup.h"
+#include "check/TemplateCheck.h"
 #include "platform/dialogs.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
@@ -44,6 +47,8 @@ wxBEGIN_EVENT_TABLE(COrnavelDlg, wxDialog)
     // GTK windows have no system menu: the about box is in the window's context menu.
     EVT_CONTEXT_MENU(COrnavelDlg::OnContextMenu)
     EVT_MENU(IDM_ABOUTBOX, COrnavelDlg::OnSysCommand)
+    EVT_MENU(IDM_DRY_RUN, COrnavelDlg::OnDryRun)
+    EVT_MENU(IDM_RESTORE, COrnavelDlg::OnRestore)
     EVT_BUTTON(IDC_CHECK_LOGIN, COrnavelDlg::OnCheckLogin)
     EVT_BUTTON(IDC_LOGIN, COrnavelDlg::OnLogin)
     EVT_BUTTON(IDC_PREVIEW, COrnavelDlg::OnPreview)
@@ -169,6 +174,10 @@ void COrnavelDlg::FillTemplateList() {
 
 void COrnavelDlg::OnContextMenu(wxContextMenuEvent&) {
     wxMenu menu;
+    // Both read the logged-in shop on the worker, so they go with the Upload button.
+    menu.Append(IDM_DRY_RUN, UiText("模拟发布(&D)"))->Enable(m_btnUpload->IsEnabled());
+    menu.Append(IDM_RESTORE, UiText("从备份恢复(&R)..."))->Enable(m_btnUpload->IsEnabled());
+    menu.AppendSeparator();
     menu.Append(IDM_ABOUTBOX, UiText("关于 Ornavel(&A)..."));
     PopupMenu(&menu);
 }
@@ -176,6 +185,27 @@ void COrnavelDlg::OnContextMenu(wxContextMenuEvent&) {
 void COrnavelDlg::OnSysCommand(wxCommandEvent&) {
     CAboutDlg about(this);
     about.ShowModal();
+}
+
+void COrnavelDlg::OnDryRun(wxCommandEvent&) {
+    AddLog("模拟发布：只读取店铺，不做任何修改");
+    if (m_run.StartDryRun(g_upLoad, m_relay, CurrentChoice())) m_btnUpload->Disable();
+}
+
+void COrnavelDlg::OnRestore(wxCommandEvent&) {
+    wxString folder;
+    std::string path;
+    if (!ChooseBackupFolder(folder) || !AnsiText(folder, path)) return;
+    AddLog("正在从备份恢复 " + path);
+    if (m_run.StartRestore(g_upLoad, m_relay, path)) m_btnUpload->Disable();
+}
+
+bool COrnavelDlg::ChooseBackupFolder(wxString& folder) {
+    wxDirDialog browser(this, UiText("选择备份文件夹"), UiText(DefaultBackupsRoot()),
+                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (browser.ShowModal() != wxID_OK) return false;
+    folder = browser.GetPath();
+    return true;
 }
 
 void COrnavelDlg::OnCheckLogin(wxCommandEvent&) {
@@ -220,6 +250,29 @@ void COrnavelDlg::SelectTemplate() {
     }
     m_templatePath = plat::fs::Join(GetTemplateDir(), name);
     m_checkLeft->Show(plat::fs::IsFolder(plat::fs::Join(m_templatePath, "left")));
+    CheckChosenTemplate();
+}
+
+bool COrnavelDlg::CheckChosenTemplate() {
+    const PublishChoice choice = CurrentChoice();
+    const PublishAreas areas{choice.shopSign, choice.mainPage, choice.categories, choice.leftArea};
+    const std::vector<CheckFinding> findings = CheckTemplatePackage(choice.templatePath, areas);
+    for (const CheckFinding& finding : findings) AddLog(FindingLogLine(finding));
+    return HasErrors(findings);
+}
+
+PublishChoice COrnavelDlg::CurrentChoice() {
+    m_bSign = m_checkSign->GetValue();
+    m_bMain = m_checkMain->GetValue();
+    m_bCategory = m_checkCategory->GetValue();
+    m_bLeft = m_checkLeft->GetValue();
+    std::string path = m_templatePath;
+    if (path.empty()) {
+        std::string name;
+        AnsiText(m_templateCombo->GetValue(), name);
+        path = plat::fs::Join(GetTemplateDir(), name);
+    }
+    return PublishChoice{path, m_bMain, m_bCategory, m_bSign, m_bLeft, std::string()};
 }
 
 void COrnavelDlg::OnChooseTemplate(wxCommandEvent&) {
@@ -251,18 +304,14 @@ void COrnavelDlg::OnCtlColor(wxPaintEvent&) {
 }
 
 void COrnavelDlg::OnUpload(wxCommandEvent&) {
-    m_bSign = m_checkSign->GetValue();
-    m_bMain = m_checkMain->GetValue();
-    m_bCategory = m_checkCategory->GetValue();
-    m_bLeft = m_checkLeft->GetValue();
-    if (!m_templatePath.empty()) {
-        g_publishTemplatePath = m_templatePath;
-    } else {
-        std::string name;
-        AnsiText(m_templateCombo->GetValue(), name);
-        g_publishTemplatePath = plat::fs::Join(GetTemplateDir(), name);
-    }
-    const PublishChoice choice{g_publishTemplatePath, m_bMain, m_bCategory, m_bSign, m_bLeft};
+    PublishChoice choice = CurrentChoice();
+    if (CheckChosenTemplate() &&
+        plat::dialogs::MessageBox("模板检查发现错误，发布后店铺可能显示不完整。仍然上传吗？", "模板检查",
+                                  plat::dialogs::Buttons::YesNo,
+                                  plat::dialogs::Icon::Question) != plat::dialogs::Answer::Yes)
+        return;
+    g_publishTemplatePath = choice.templatePath;
+    choice.backupsRoot = BackupsRootFor(plat::shell::ConfigFile());
     if (m_run.Start(g_upLoad, m_relay, choice)) m_btnUpload->Disable();
 }
 

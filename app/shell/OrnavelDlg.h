@@ -38,6 +38,8 @@ enum OrnavelControlId {
     IDC_CATEGORY = 1006,
     IDC_LEFT = 1007,
     IDM_ABOUTBOX = 16,
+    IDM_DRY_RUN = 17,
+    IDM_RESTORE = 18,
     LOGIN_TIMER_ID = 100,
 };
 
@@ -61,11 +63,15 @@ public:
 protected:
     // The folder browser; false when the seller cancelled. Tests answer it themselves.
     virtual bool ChooseTemplateFolder(wxString& folder);
+    // The folder browser for a backup to restore; false when the seller cancelled.
+    virtual bool ChooseBackupFolder(wxString& folder);
 
     // Handlers, in the order of the event table.
     void OnInitDialog(wxInitDialogEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnSysCommand(wxCommandEvent& event);
+    void OnDryRun(wxCommandEvent& event);
+    void OnRestore(wxCommandEvent& event);
     void OnCheckLogin(wxCommandEvent& event);
     void OnLogin(wxCommandEvent& event);
     void OnPreview(wxCommandEvent& event);
@@ -82,6 +88,11 @@ private:
     void ApplyControlColours();
     void FillTemplateList();
     void SelectTemplate();
+    // The template check of the chosen template for the ticked areas, its findings in the log;
+    // true when it found errors.
+    bool CheckChosenTemplate();
+    // The template and areas as the window shows them now (the check boxes read into m_b*).
+    PublishChoice CurrentChoice();
     void ChooseOtherTemplate();
     void OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     void OnOpenShopPage(uintptr_t wParam);

@@ -2,6 +2,7 @@
 // re-enabling of Upload go to the window through the relay. At most one run at a time.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@ struct PublishChoice {
     bool categories = false;
     bool shopSign = false;
     bool leftArea = false;
+    std::string backupsRoot;   // the shop is backed up there first; "" publishes without a backup
 };
 
 class CPublishRun {
@@ -27,6 +29,10 @@ public:
     // Starts the worker; false (nothing started) while a run is still going. `publisher` and
     // `relay` must stay until the run has ended (Stop or the destructor waits for that).
     bool Start(CUpLoad& publisher, CLogRelay& relay, const PublishChoice& choice);
+    // The dry run of that publish: the plan read from the shop, as log lines; nothing changes.
+    bool StartDryRun(CUpLoad& publisher, CLogRelay& relay, const PublishChoice& choice);
+    // The shop put back as the backup folder holds it.
+    bool StartRestore(CUpLoad& publisher, CLogRelay& relay, const std::string& backupFolder);
     bool IsRunning() const { return m_running.load(); }
 
     // For the window closing during a run: every transfer is stopped and every message box the
@@ -35,6 +41,8 @@ public:
     void Stop();
 
 private:
+    // Runs `work` on the worker, then hands Upload back to the window through `relay`.
+    bool Launch(CLogRelay& relay, std::function<void()> work);
     void Join();
 
     std::thread m_worker;

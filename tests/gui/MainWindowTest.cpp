@@ -54,6 +54,12 @@ class TestOrnavelDlg : public COrnavelDlg {
 public:
     int browserOpened = 0;
     wxString chosenFolder;  // empty: the seller cancels
+    wxString chosenBackup;  // the same for the backup to restore
+
+    void ChooseFromMenu(int id) {
+        wxCommandEvent choice(wxEVT_MENU, id);
+        ProcessWindowEvent(choice);
+    }
 
 protected:
     bool ChooseTemplateFolder(wxString& folder) override {
@@ -62,6 +68,10 @@ protected:
         folder = chosenFolder;
         return true;
     }
+    bool ChooseBackupFolder(wxString& folder) override {
+        folder = chosenBackup;
+        return !folder.empty();
+    }
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -69,6 +79,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_files.Made());
         setenv("XDG_CONFIG_HOME", m_files.MakeFolder("config").c_str(), 1);  // default host names
+        setenv("XDG_DATA_HOME", m_files.MakeFolder("data").c_str(), 1);      // backups go here
         setenv("ORNAVEL_UNATTENDED", "yes", 1);
         // The browser writes down what it was asked to open, one line each.
         const std::string browser = m_files.Write(
@@ -91,6 +102,12 @@ protected:
         SetTemplateDir("");
         unsetenv("BROWSER");
         unsetenv("ORNAVEL_UNATTENDED");
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    bool LogHas(const char* utf8Text) {
+        const std::vector<wxString> lines = LogLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const wxString& line) { return line.Contains(Utf8(utf8Text)); });
     }
 
     void OpenWindow(const wxString& chosenFolder = wxString()) {
@@ -368,6 +385,52 @@ TEST_F(MainWindowTest, AWorkerWaitingForABoxIsAnsweredWhenBoxesStop) {
     plat::dialogs::ResumeAsking();
     gui_test::PumpFor(100);  // the queued request finds it was answered and shows nothing
     EXPECT_EQ(gui_test::TopLevelWindowCount(), 0u);
+}
+
+// The safety entries: a dry run that changes nothing, an Upload that backs the shop up first, and
+// a restore from that backup that puts the shop back.
+TEST_F(MainWindowTest, DryRunBackupAndRestoreFromTheWindow) {
+    MakeSampleTemplate("sample");
+    LogInByCookie();
+    OpenWindow();
+    m_window->EnableUpload();
+
+    m_server.ClearRequests();
+    m_window->ChooseFromMenu(IDM_DRY_RUN);
+    ASSERT_TRUE(PumpUntil([&] { return UploadEnabled() && LogHas(u8"将删除图片"); }, 60000));
+    EXPECT_TRUE(m_server.ChangingRequests().empty());
+
+    Click(IDC_UPLOAD);
+    ASSERT_TRUE(PumpUntil([&] { return UploadEnabled() && LogHas(u8"模板发布"); }, 180000));
+    ASSERT_TRUE(LogHas(u8"已备份到 ")) << "Upload backs the shop up first";
+    const std::string backups = m_files.PathOf("data/ornavel/backups");
+    ASSERT_TRUE(std::filesystem::exists(backups));
+    const std::string backup = std::filesystem::directory_iterator(backups)->path().string();
+
+    // The shop as it was is compared by the backup's own tests; here the window's road to it.
+    m_server.ClearRequests();
+    m_window->chosenBackup = wxString::FromUTF8(backup);
+    m_window->ChooseFromMenu(IDM_RESTORE);
+    ASSERT_TRUE(PumpUntil([&] { return UploadEnabled() && (LogHas(u8"恢复完成") || LogHas(u8"恢复失败")); }, 180000));
+    EXPECT_TRUE(LogHas(u8"恢复完成"));
+    EXPECT_FALSE(m_server.ChangingRequests().empty());
+}
+
+// A template with errors is reported when chosen, and Upload asks before it sends anything.
+TEST_F(MainWindowTest, TemplateCheckFindingsAndUploadWithErrorsAsks) {
+    MakeSampleTemplate("sample");
+    std::filesystem::remove(m_files.PathOf("template/sample/main/code.txt"));
+    LogInByCookie();
+    OpenWindow();
+    EXPECT_TRUE(LogHas(u8"错误: main: main目录下找不到html代码文件"));
+    m_window->EnableUpload();
+    setenv("ORNAVEL_UNATTENDED", "no", 1);  // the seller answers No
+    m_server.ClearRequests();
+    Click(IDC_UPLOAD);
+    gui_test::PumpFor(300);
+    EXPECT_TRUE(UploadEnabled()) << "no publish started";
+    EXPECT_FALSE(m_window->IsPublishing());
+    EXPECT_TRUE(m_server.Requests().empty());
 }
 
 TEST_F(MainWindowTest, LayoutTitleAndLook) {

@@ -73,7 +73,7 @@ protected:
 TEST_F(PublishRunTest, TheWorkersNewsReachesTheUiThreadInOrder) {
     GiveShopModules(0);
     WriteFullPackage();
-    PublishChoice choice{Package(), true, true, true, true};
+    PublishChoice choice{Package(), true, true, true, true, ""};  // no backup
     ASSERT_TRUE(m_run.Start(m_upload, m_relay, choice));
     EXPECT_FALSE(m_run.Start(m_upload, m_relay, choice)) << "a second run while one is going";
     ASSERT_TRUE(PumpUntilEnded(120000));
@@ -97,7 +97,7 @@ TEST_F(PublishRunTest, ClosingDuringARunEndsItWithoutWaitingForTheNetwork) {
     WriteFullPackage();
     plat::net::SetTimeouts(60, 60);  // a hang the run would otherwise wait out for a minute
     m_server.AddFault(kDesignHost, "*", marketsim::Fault{marketsim::FaultKind::Silent});
-    ASSERT_TRUE(m_run.Start(m_upload, m_relay, PublishChoice{Package(), true, true, true, true}));
+    ASSERT_TRUE(m_run.Start(m_upload, m_relay, PublishChoice{Package(), true, true, true, true, ""}));
     ASSERT_TRUE(m_server.WaitForRequests(1, 20000)) << "the run never asked the marketplace";
     ASSERT_TRUE(m_run.IsRunning());
 
@@ -115,7 +115,7 @@ TEST_F(PublishRunTest, ClosingDuringARunEndsItWithoutWaitingForTheNetwork) {
     // The process can go on using the network (a test; the program ends here).
     m_server.ClearFaults();
     m_relay.Attach(m_relayWindow);
-    ASSERT_TRUE(m_run.Start(m_upload, m_relay, PublishChoice{Package(), true, false, false, false}));
+    ASSERT_TRUE(m_run.Start(m_upload, m_relay, PublishChoice{Package(), true, false, false, false, ""}));
     ASSERT_TRUE(PumpUntilEnded(120000));
     ASSERT_GE(m_view.news.size(), 2u);
     EXPECT_EQ(m_view.news[m_view.news.size() - 2], "模板发布成功");
