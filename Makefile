@@ -23,7 +23,7 @@ run: build
 	BUILD=$(BUILD) ./scripts/run-demo
 
 # Unit, integration and GUI suites, then unit and integration again under ASan and UBSan with every
-# fuzz target over its corpus. GUI tests run one at a time: each starts its own web engine
+# fuzz target over its corpus, then integration and GUI under TSan. GUI tests run one at a time: each starts its own web engine
 # processes. The screen is large enough for the main window, whose screenshots the GUI suite takes.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
@@ -31,6 +31,7 @@ test: build
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DORNAVEL_SANITIZE=ON -DORNAVEL_GUI=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS) -L 'unit|integration|fuzz'
+	$(MAKE) tsan
 
 # The fuzz targets need clang's libFuzzer; the build refuses any other compiler.
 fuzz-build: deps
