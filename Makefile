@@ -23,8 +23,9 @@ run: build
 	BUILD=$(BUILD) ./scripts/run-demo
 
 # Unit, integration and GUI suites, then unit and integration again under ASan and UBSan with every
-# fuzz target over its corpus, then integration and GUI under TSan. GUI tests run one at a time: each starts its own web engine
-# processes. The screen is large enough for the main window, whose screenshots the GUI suite takes.
+# fuzz target over its corpus, then integration and GUI under TSan. GUI tests run one at a time:
+# each starts its own web engine processes. The screen is large enough for the main window, whose
+# screenshots the GUI suite takes.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui
