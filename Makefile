@@ -31,14 +31,16 @@ run: build
 	BUILD=$(BUILD) ./scripts/run-demo
 
 # Unit, integration and GUI suites, then unit and integration again under ASan and UBSan with every
-# fuzz target over its corpus. GUI tests run one at a time: each starts its own web engine
-# processes. The screen is large enough for the main window, whose screenshots the GUI suite takes.
+# fuzz target over its corpus, then integration and GUI under TSan. GUI tests run one at a time:
+# each starts its own web engine processes. The screen is large enough for the main window, whose
+# screenshots the GUI suite takes.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|integration'
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DORNAVEL_SANITIZE=ON -DORNAVEL_GUI=OFF $(CONFIGURE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j$(JOBS) -L 'unit|integration|fuzz'
+	$(MAKE) tsan
 
 # The fuzz targets need clang's libFuzzer; the build refuses any other compiler.
 fuzz-build: deps
