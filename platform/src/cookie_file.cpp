@@ -24,13 +24,14 @@ bool IsCookieLine(const std::string& line) {
     return tabs == 6;
 }
 
-// The format cannot hold a cookie without a domain (the reader would take the next field for the
-// domain) or with one that begins with '#' (the line would read as a comment): written out, such a
-// cookie would load back as a different cookie or not at all.
+// The format cannot hold a cookie without a domain (or a domain of just "."; the reader would take
+// the next field for the domain) or with one that begins with '#' (the line would read as a
+// comment): written out, such a cookie would load back as a different cookie or not at all.
 bool CanWrite(const std::string& line) {
     const std::string httpOnly = "#HttpOnly_";
     const size_t domain = line.compare(0, httpOnly.size(), httpOnly) == 0 ? httpOnly.size() : 0;
-    return domain < line.size() && line[domain] != '\t' && line[domain] != '#';
+    if (domain >= line.size() || line[domain] == '\t' || line[domain] == '#') return false;
+    return line[domain] != '.' || (domain + 1 < line.size() && line[domain + 1] != '\t');
 }
 
 bool WriteAll(int fd, const std::string& text) {

@@ -69,15 +69,17 @@ TEST_F(CookieFileTest, SavedFileIsPrivateAndLoadsBackTheSameSession) {
     EXPECT_FALSE(cookies::SaveFile(folder.PathOf("no-such-folder/saved.txt")));
 }
 
-// A cookie without a domain, or with one that reads as a comment, cannot be written: in the file it
-// would come back as another cookie (the next field taken for its domain) or not at all.
+// A cookie without a domain, with the domain ".", or with one that reads as a comment, cannot be
+// written: in the file it would come back as another cookie (the next field taken for its domain)
+// or not at all.
 TEST_F(CookieFileTest, SaveLeavesOutCookiesTheFormatCannotHold) {
     const std::string loaded = folder.Write("loaded.txt",
                                             ".\tFALSE\t/member\tTRUE\t2145916800\ttoken\tt1\n"
                                             ".#x.taobao.com\tFALSE\t/\tFALSE\t0\tcomment\tc1\n"
+                                            "..\tTRUE\t/\tFALSE\t0\tdot\td1\n"
                                             "wangpu.taobao.com\tFALSE\t/\tFALSE\t0\tsid\tabc\n");
     cookies::LoadFile(loaded);
-    ASSERT_EQ(cookies::All().size(), 3u);
+    ASSERT_EQ(cookies::All().size(), 4u);
 
     const std::string path = folder.PathOf("saved.txt");
     ASSERT_TRUE(cookies::SaveFile(path));

@@ -206,7 +206,7 @@ struct FileLoad {
 // libcurl's own reader.
 FileLoad LoadFile(const std::string& path);
 // Writes every cookie of the store in that format (but those whose domain the format cannot hold:
-// empty, or beginning with '#') to `path`, replacing it; the file is created with
+// empty, ".", or beginning with '#') to `path`, replacing it; the file is created with
 // mode 0600 as it holds a live session. False when it could not be written whole.
 bool SaveFile(const std::string& path);
 }  // namespace cookies
