@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchPackage.h"
 #include "backup/ShopBackup.h"
 #include "backup/ShopRestore.h"
 #include "marketsim/Marketplace.h"
@@ -26,8 +27,7 @@
 
 namespace {
 
-constexpr int kMainPictures = 60;
-constexpr int kCategories = 20;
+using bench_package::WritePackage;
 constexpr int kItems = 200;
 
 class NoLog : public ILogSink {
@@ -35,29 +35,6 @@ public:
     void AddLog(const std::string&) override {}
 };
 
-bool WritePackage(const std::string& folder) {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder + "/main");
-    fs::create_directories(folder + "/left");
-    const std::string picture = folder + "/main/p00.jpg";
-    const std::string draw = "convert -size 120x60 gradient:red-blue '" + picture + "' >/dev/null 2>&1";
-    if (std::system(draw.c_str()) != 0) return false;
-    std::string code;
-    for (int i = 0; i < kMainPictures; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "p%02d.jpg", i);
-        if (i > 0) fs::copy_file(picture, folder + "/main/" + name);
-        code += "<div class=\"row\"><img src=\"" + std::string(name) + "\"></div>\r\n";
-    }
-    std::ofstream(folder + "/main/code.txt", std::ios::binary) << code;
-    std::ofstream(folder + "/left/code.txt", std::ios::binary) << "<p>{店铺ID}</p>";
-    for (int i = 0; i < kCategories; ++i) {
-        const std::string category = plat::text::AnsiToUtf8("分类" + std::to_string(i));
-        fs::create_directories(folder + "/class/" + category);
-        fs::copy_file(picture, folder + "/class/" + category + "/" + category + ".jpg");
-    }
-    return true;
-}
 
 // A decorated shop on a running simulator, and a publisher logged in to it.
 struct DecoratedShop {

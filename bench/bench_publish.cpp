@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchPackage.h"
 #include "TlsFront.h"
 #include "marketsim/Marketplace.h"
 #include "marketsim/Server.h"
@@ -28,8 +29,7 @@
 
 namespace {
 
-constexpr int kMainPictures = 60;
-constexpr int kCategories = 20;
+using bench_package::WritePackage;
 
 class NoLog : public ILogSink {
 public:
@@ -37,33 +37,6 @@ public:
     long lines = 0;
 };
 
-// The package: main/code.txt refers to every picture; class/ holds one folder per category.
-bool WritePackage(const std::string& folder) {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder + "/head");
-    fs::create_directories(folder + "/main");
-    fs::create_directories(folder + "/left");
-    const std::string picture = folder + "/main/p00.jpg";
-    const std::string draw = "convert -size 120x60 gradient:red-blue '" + picture + "' >/dev/null 2>&1";
-    if (std::system(draw.c_str()) != 0) return false;
-    fs::copy_file(picture, folder + "/head/head.gif");
-    std::string code;
-    for (int i = 0; i < kMainPictures; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "p%02d.jpg", i);
-        if (i > 0) fs::copy_file(picture, folder + "/main/" + name);
-        code += "<div class=\"row\"><a href=\"{店铺URL}\"><img src=\"" + std::string(name) + "\"></a></div>\r\n";
-    }
-    std::ofstream(folder + "/main/code.txt", std::ios::binary) << code;
-    std::ofstream(folder + "/left/code.txt", std::ios::binary) << "<p>{店铺ID}</p>";
-    for (int i = 0; i < kCategories; ++i) {
-        const std::string category = plat::text::AnsiToUtf8("分类" + std::to_string(i));
-        fs::create_directories(folder + "/class/" + category);
-        fs::copy_file(picture, folder + "/class/" + category + "/" + category + ".jpg");
-    }
-    std::ofstream(folder + "/colorid.txt") << "3\r\n";
-    return true;
-}
 
 // A self-signed certificate for 127.0.0.1, made by the openssl program.
 bool WriteCertificate(const std::string& folder) {
