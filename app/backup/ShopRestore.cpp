@@ -5,6 +5,7 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/ShopReader.h"
+#include "platform/form.h"
 #include "platform/text.h"
 #include "publisher/CustomModules.h"
 #include "publisher/DesignPageFacts.h"
@@ -14,25 +15,6 @@
 #include "publisher/Upload.h"
 
 namespace {
-
-// Letters and digits as they are, a blank as "+", every other byte as "%XX".
-std::string ExactFormEncode(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) {
-            out += c;
-        } else if (byte == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
-    return out;
-}
 
 class CShopRestorer {
 public:
@@ -175,7 +157,7 @@ bool CShopRestorer::SaveModuleCode(const std::string& editUri, const std::string
     // The save form ends with the code; it goes with its line ends, which the publish's encoding
     // would turn into blanks.
     const std::string body = ModuleSaveBody(m_upload.m_strToken, pageId, moduleId, std::string()) +
-                             ExactFormEncode(ReplaceAddresses(code, m_newAddresses));
+                             plat::form::EncodeKeepingLineEnds(ReplaceAddresses(code, m_newAddresses));
     std::string answer;
     m_upload.Http().Request("POST", AddressOnHost(designHost, editUri).c_str(), body.c_str(), answer, true);
     // The editor answers a save with itself; anything else (an error, the upgrade offer) failed.

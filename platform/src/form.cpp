@@ -10,9 +10,9 @@ bool IsAsciiAlphanumeric(unsigned char byte) {
 
 bool IsWhiteSpace(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
-}  // namespace
+bool IsBlank(unsigned char byte) { return byte == ' '; }
 
-std::string Encode(const std::string& bytes) {
+std::string EncodeBytes(const std::string& bytes, bool (*becomesPlus)(unsigned char)) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(bytes.size() * 3);
@@ -20,7 +20,7 @@ std::string Encode(const std::string& bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (IsAsciiAlphanumeric(byte)) {
             encoded += c;
-        } else if (IsWhiteSpace(byte)) {
+        } else if (becomesPlus(byte)) {
             encoded += '+';
         } else {
             encoded += '%';
@@ -30,5 +30,11 @@ std::string Encode(const std::string& bytes) {
     }
     return encoded;
 }
+
+}  // namespace
+
+std::string Encode(const std::string& bytes) { return EncodeBytes(bytes, IsWhiteSpace); }
+
+std::string EncodeKeepingLineEnds(const std::string& bytes) { return EncodeBytes(bytes, IsBlank); }
 
 }  // namespace plat::form

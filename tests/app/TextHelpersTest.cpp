@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/form.h"
 #include "publisher/TextHelpers.h"
 
 namespace {
@@ -111,6 +112,17 @@ TEST(RegexFirstGroup, DoesNotFoldTrailBytesOfDoubleByteCharacters) {
 TEST(RegexFirstGroup, TrailByteBackslashIsNotAnEscape) {
     EXPECT_EQ(RegexFirstGroup("<td>淺d</td>", "<td>(淺)d"), "淺");
     EXPECT_EQ(RegexFirstGroup("[淺]", R"(\[(淺)\])"), "淺");
+}
+
+}  // namespace
+
+namespace {
+
+// The restore's encoding: the same, but line ends survive a round trip.
+TEST(FormEncodeKeepingLineEnds, OnlyABlankBecomesAPlus) {
+    EXPECT_EQ(plat::form::EncodeKeepingLineEnds("a b\tc\r\nd"), "a+b%09c%0D%0Ad");
+    EXPECT_EQ(plat::form::EncodeKeepingLineEnds("宝=x"), "%B1%A6%3Dx");
+    EXPECT_EQ(UrlDecode(plat::form::EncodeKeepingLineEnds("a\r\nb c")), "a\r\nb c");
 }
 
 }  // namespace

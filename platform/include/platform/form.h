@@ -10,4 +10,8 @@ namespace plat::form {
 // encoded as they are: the caller chooses the code page.
 std::string Encode(const std::string& bytes);
 
+// The same, but only a blank becomes "+": other white space is encoded as "%XX", so line ends
+// arrive as they were written.
+std::string EncodeKeepingLineEnds(const std::string& bytes);
+
 }  // namespace plat::form
